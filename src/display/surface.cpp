@@ -28,6 +28,59 @@ Surface::Surface(std::int32_t width, std::int32_t height, Rgb background)
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background),
       background_(background) {}
 
+void Surface::resize(std::int32_t width, std::int32_t height) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  if (width == width_ && height == height_) return;
+  std::vector<std::uint32_t> resized(
+      static_cast<std::size_t>(width) * static_cast<std::size_t>(height), ink(background_));
+  const std::size_t keptWidth = static_cast<std::size_t>(std::min(width, width_));
+  const std::int32_t keptHeight = std::min(height, height_);
+  for (std::int32_t y = 0; y < keptHeight; ++y) {
+    std::copy_n(pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_),
+                keptWidth,
+                resized.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+  }
+  pixels_ = std::move(resized);
+  width_ = width;
+  height_ = height;
+  changed_ = {};
+  markAllChanged();
+}
+
+Surface Surface::cropped(std::int32_t width, std::int32_t height) const {
+  width = std::clamp(width, 1, std::max(width_, 1));
+  height = std::clamp(height, 1, std::max(height_, 1));
+  Surface part(width, height, background_);
+  const std::size_t keptWidth = static_cast<std::size_t>(std::min(width, width_));
+  for (std::int32_t y = 0; y < std::min(height, height_); ++y) {
+    std::copy_n(
+        pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_), keptWidth,
+        part.pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width));
+  }
+  return part;
+}
+
+void Surface::markChanged(std::int64_t left, std::int64_t top, std::int64_t right,
+                          std::int64_t bottom) {
+  if (left >= right || top >= bottom) return;
+  if (changed_.empty()) {
+    changed_ = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
+                static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
+    return;
+  }
+  changed_.left = std::min(changed_.left, static_cast<std::int32_t>(left));
+  changed_.top = std::min(changed_.top, static_cast<std::int32_t>(top));
+  changed_.right = std::max(changed_.right, static_cast<std::int32_t>(right));
+  changed_.bottom = std::max(changed_.bottom, static_cast<std::int32_t>(bottom));
+}
+
+Rect Surface::takeChanged() {
+  const Rect changed = changed_;
+  changed_ = {};
+  return changed;
+}
+
 Rgb Surface::pixel(std::int32_t x, std::int32_t y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return kBlack;
   return pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
@@ -41,12 +94,19 @@ Rgb Surface::ink(Rgb colour) const {
 
 void Surface::repaint() {
   std::fill(pixels_.begin(), pixels_.end(), ink(background_));
+  markAllChanged();
 }
 
 void Surface::setMonochrome(bool on) {
   monochrome_ = on;
   if (!on) return;
-  for (auto& p : pixels_) p = ink(p);
+  bool recoloured = false;
+  for (auto& p : pixels_) {
+    const Rgb inked = ink(p);
+    recoloured = recoloured || inked != p;
+    p = inked;
+  }
+  if (recoloured) markAllChanged();
 }
 
 void Surface::fillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
@@ -56,6 +116,7 @@ void Surface::fillRect(std::int32_t left, std::int32_t top, std::int32_t right, 
   right = std::min(right, width_);
   bottom = std::min(bottom, height_);
   if (left >= right || top >= bottom) return;
+  markChanged(left, top, right, bottom);
   const Rgb c = ink(brush.colour);
   for (std::int32_t y = top; y < bottom; ++y) {
     auto* row = pixels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
@@ -65,6 +126,7 @@ void Surface::fillRect(std::int32_t left, std::int32_t top, std::int32_t right, 
 
 void Surface::setPixel(std::int32_t x, std::int32_t y, Rgb colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  markChanged(x, y, std::int64_t{x} + 1, std::int64_t{y} + 1);
   pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
           static_cast<std::size_t>(x)] = ink(colour);
 }
@@ -105,6 +167,7 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min<std::int64_t>(hi, width_);
     if (lo >= hi) return;
+    markChanged(lo, from.y, hi, std::int64_t{from.y} + 1);
     auto* row =
         pixels_.data() + static_cast<std::size_t>(from.y) * static_cast<std::size_t>(width_);
     std::fill(row + lo, row + hi, c);
@@ -116,6 +179,7 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
     std::int64_t hi = dy > 0 ? to.y : std::int64_t{from.y} + 1;
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min<std::int64_t>(hi, height_);
+    markChanged(from.x, lo, std::int64_t{from.x} + 1, hi);
     for (std::int64_t y = lo; y < hi; ++y)
       pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
               static_cast<std::size_t>(from.x)] = c;
@@ -167,6 +231,16 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
   const Int128 num = Int128{2} * iLo * aMinor + aMajor;
   std::int64_t offset = static_cast<std::int64_t>(num / twoMajor);
   std::int64_t rem = static_cast<std::int64_t>(num % twoMajor);
+  {
+    // The box of the first and the last pixel painted.
+    const std::int64_t lastOffset =
+        static_cast<std::int64_t>((Int128{2} * (iHi - 1) * aMinor + aMajor) / twoMajor);
+    const std::int64_t majorA = major0 + sMajor * iLo, majorB = major0 + sMajor * (iHi - 1);
+    const std::int64_t minorA = minor0 + sMinor * offset, minorB = minor0 + sMinor * lastOffset;
+    const std::int64_t xA = xMajor ? majorA : minorA, xB = xMajor ? majorB : minorB;
+    const std::int64_t yA = xMajor ? minorA : majorA, yB = xMajor ? minorB : majorB;
+    markChanged(std::min(xA, xB), std::min(yA, yB), std::max(xA, xB) + 1, std::max(yA, yB) + 1);
+  }
   const std::int64_t twoMajor64 = 2 * aMajor;
   const std::int64_t twoMinor64 = 2 * aMinor;
   std::int64_t major = major0 + sMajor * iLo;
@@ -187,6 +261,7 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
 
 void Surface::scroll(std::int32_t dx, std::int32_t dy) {
   if (dx == 0 && dy == 0) return;
+  markAllChanged();
   const Rgb bg = ink(background_);
   const std::int64_t w = width_, h = height_;
   if (dx <= -w || dx >= w || dy <= -h || dy >= h) {
@@ -223,6 +298,9 @@ void Surface::textOut(std::int32_t x, std::int32_t y, std::string_view text, Tex
   std::int64_t left = align == TextAlign::RightTop ? x - width : x - width / 2;
   const Rgb c = ink(colour);
   if (std::int64_t{y} + font::kLineHeight <= 0 || y >= height_) return;
+  markChanged(std::max<std::int64_t>(left, 0), std::max<std::int64_t>(y, 0),
+              std::min<std::int64_t>(left + width, width_),
+              std::min<std::int64_t>(std::int64_t{y} + font::kLineHeight, height_));
   for (char ch : text) {
     const font::Glyph& g = font::glyphFor(ch);
     if (left >= width_) break;

@@ -44,6 +44,18 @@ struct Point {
   friend bool operator==(const Point&, const Point&) = default;
 };
 
+// A rectangle of pixels: left and top inclusive, right and bottom exclusive.
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+  bool empty() const { return left >= right || top >= bottom; }
+  std::int32_t width() const { return right - left; }
+  std::int32_t height() const { return bottom - top; }
+  friend bool operator==(const Rect&, const Rect&) = default;
+};
+
 // Where text goes relative to the point given to textOut.
 enum class TextAlign {
   RightTop,   // the text's right edge at x, its top at y
@@ -59,6 +71,18 @@ class Surface {
   const std::uint32_t* pixels() const { return pixels_.data(); }
   std::uint32_t* pixels() { return pixels_.data(); }
   std::size_t bytesPerLine() const { return static_cast<std::size_t>(width_) * 4; }
+
+  // A new size: what was in the top-left corner stays, new area takes the background colour.
+  void resize(std::int32_t width, std::int32_t height);
+
+  // A copy of the top-left width x height part, as a control of that size shows the surface
+  // (at least 1 x 1, at most the whole surface).
+  Surface cropped(std::int32_t width, std::int32_t height) const;
+
+  // The part of the surface painted since the last call (or since it was made), and forget it:
+  // whoever shows the surface repaints only that. A bounding box, so it may be a little more
+  // than what changed, never less.
+  Rect takeChanged();
 
   // The pixel at (x, y); kBlack outside the surface.
   Rgb pixel(std::int32_t x, std::int32_t y) const;
@@ -100,6 +124,9 @@ class Surface {
  private:
   Rgb ink(Rgb colour) const;
   void drawLine(Point from, Point to, Rgb colour);
+  // Adds a rectangle already clipped to the surface to the changed part.
+  void markChanged(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
+  void markAllChanged() { markChanged(0, 0, width_, height_); }
 
   std::int32_t width_;
   std::int32_t height_;
@@ -107,6 +134,7 @@ class Surface {
   Rgb background_;
   bool monochrome_ = false;
   Point position_{};
+  Rect changed_{};
 };
 
 }  // namespace kestrel

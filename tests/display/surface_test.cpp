@@ -302,5 +302,116 @@ TEST(Surface, RepaintFillsWithTheBackground) {
   EXPECT_EQ(inked(s, rgb(0, 0, 1)), PixelSet{});
 }
 
+// The box of the pixels that differ between two surfaces of one size.
+Rect differing(const Surface& a, const Surface& b) {
+  Rect box{1 << 30, 1 << 30, -1, -1};
+  for (std::int32_t y = 0; y < a.height(); ++y)
+    for (std::int32_t x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1);
+        box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box.right < 0 ? Rect{} : box;
+}
+
+// What a surface reports as changed is exactly the box of what an operation painted, clipped to
+// the surface, and is forgotten once taken.
+TEST(Surface, ChangedPartIsTheBoxOfWhatWasPainted) {
+  struct Case {
+    const char* what;
+    void (*paint)(Surface&);
+    Rect changed;
+  };
+  const Case cases[] = {
+      {"fill, clipped", [](Surface& s) { s.fillRect(-5, 3, 4, 100, Brush{kRed}); }, {0, 3, 4, 20}},
+      {"pixel", [](Surface& s) { s.setPixel(7, 9, kRed); }, {7, 9, 8, 10}},
+      {"pixel outside", [](Surface& s) { s.setPixel(30, 9, kRed); }, {}},
+      {"horizontal line",
+       [](Surface& s) {
+         s.moveTo(2, 4);
+         s.lineTo(12, 4, Pen{kRed});
+       },
+       {2, 4, 12, 5}},
+      {"steep line leaving the top",
+       [](Surface& s) {
+         s.moveTo(3, 15);
+         s.lineTo(9, -40, Pen{kRed});
+       },
+       {3, 0, 6, 16}},
+      {"falling line",
+       [](Surface& s) {
+         s.moveTo(10, 2);
+         s.lineTo(1, 8, Pen{kRed});
+       },
+       {2, 2, 11, 8}},
+      {"polyline",
+       [](Surface& s) {
+         const Point points[] = {{1, 1}, {5, 18}, {18, 6}};
+         s.polyline(points, 3, Pen{kRed});
+       },
+       {1, 1, 18, 19}},
+      {"text",
+       [](Surface& s) { s.textOut(19, 2, "8k", TextAlign::RightTop); },
+       {19 - font::textWidth("8k"), 2, 19, 15}},
+      {"scroll", [](Surface& s) { s.scroll(-1, 0); }, {0, 0, 20, 20}},
+      {"repaint", [](Surface& s) { s.repaint(); }, {0, 0, 20, 20}},
+  };
+  for (const Case& c : cases) {
+    Surface surface(20, 20);
+    surface.fillRect(10, 10, 12, 12, Brush{kBlack});  // something for the scroll to move
+    (void)surface.takeChanged();
+    const Surface before = surface;
+    c.paint(surface);
+    EXPECT_EQ(surface.takeChanged(), c.changed) << c.what;
+    const Rect painted = differing(before, surface);
+    if (!painted.empty()) {
+      EXPECT_LE(c.changed.left, painted.left) << c.what;
+      EXPECT_LE(c.changed.top, painted.top) << c.what;
+      EXPECT_GE(c.changed.right, painted.right) << c.what;
+      EXPECT_GE(c.changed.bottom, painted.bottom) << c.what;
+    }
+    EXPECT_TRUE(surface.takeChanged().empty()) << c.what;
+  }
+}
+
+TEST(Surface, ChangesAddUpUntilTaken) {
+  Surface surface(20, 20);
+  (void)surface.takeChanged();
+  surface.setPixel(2, 3, kRed);
+  surface.setPixel(9, 1, kRed);
+  EXPECT_EQ(surface.takeChanged(), (Rect{2, 1, 10, 4}));
+}
+
+TEST(Surface, ResizeKeepsTheTopLeftAndFillsNewAreaWithTheBackground) {
+  Surface surface(4, 3, kBlack);
+  surface.setPixel(3, 2, kRed);
+  surface.setBackground(kWhite);
+  surface.resize(6, 5);
+  EXPECT_EQ(surface.width(), 6);
+  EXPECT_EQ(surface.height(), 5);
+  EXPECT_EQ(surface.pixel(3, 2), kRed);
+  EXPECT_EQ(surface.pixel(0, 0), kBlack);
+  EXPECT_EQ(surface.pixel(4, 0), kWhite);
+  EXPECT_EQ(surface.pixel(0, 3), kWhite);
+  EXPECT_EQ(surface.takeChanged(), (Rect{0, 0, 6, 5}));
+  surface.resize(2, 2);
+  EXPECT_EQ(surface.pixel(1, 1), kBlack);
+  EXPECT_EQ(surface.pixel(2, 1), kBlack);  // outside now
+}
+
+TEST(Surface, CroppedCopiesTheTopLeftPart) {
+  Surface surface(10, 10);
+  surface.setPixel(2, 1, kRed);
+  surface.setPixel(5, 1, kRed);
+  const Surface part = surface.cropped(4, 3);
+  EXPECT_EQ(part.width(), 4);
+  EXPECT_EQ(part.height(), 3);
+  EXPECT_EQ(inked(part), (PixelSet{{2, 1}}));
+  EXPECT_EQ(surface.cropped(50, 0).width(), 10);  // at most the whole, at least one row
+  EXPECT_EQ(surface.cropped(50, 0).height(), 1);
+}
+
 }  // namespace
 }  // namespace kestrel
