@@ -21,7 +21,7 @@ namespace {
 // Windowed 16-bit noise as the pipeline would feed it: real parts only, window * s >> 13.
 std::vector<ComplexInt> windowedNoise(std::int32_t fftSize) {
   std::vector<std::int32_t> window(static_cast<std::size_t>(fftSize));
-  fillWindowTable(WindowFunction::Hanning, fftSize, window.data());
+  fillWindowTable(WindowFunction::Hanning, window);
   std::mt19937 random(12345u);
   std::uniform_int_distribution<std::int32_t> sample(-32768, 32767);
   std::vector<ComplexInt> input(static_cast<std::size_t>(fftSize));
@@ -46,7 +46,7 @@ void BM_Transform_Kestrel(benchmark::State& state) {
   const std::vector<ComplexInt> input = windowedNoise(engine.size());
   std::vector<ComplexInt> output(input.size());
   for (auto _ : state) {
-    engine.transform(input.data(), output.data());
+    engine.transform(input, output);
     benchmark::DoNotOptimize(output.data());
     benchmark::ClobberMemory();
   }
@@ -110,10 +110,12 @@ void BM_ComputeLevels(benchmark::State& state) {
   std::vector<ComplexInt> output(kMaxFftSize);
   std::array<std::int32_t, kMaxBins> binLevels{};
   std::array<std::int32_t, kMaxBins> avgLevels{};
-  const LevelSettings settings{ampScale, weighting, kDefaultSampleRate};
+  Settings settings;
+  settings.ampScale = ampScale;
+  settings.weighting = weighting;
   for (auto _ : state) {
-    computeLevels(analysis.fftEngine(), input.data(), output.data(), settings, analysis.average,
-                  binLevels.data(), avgLevels.data());
+    computeLevels(analysis.fftEngine(), input, output, settings, analysis.average, binLevels,
+                  avgLevels);
     benchmark::DoNotOptimize(binLevels.data());
     benchmark::DoNotOptimize(avgLevels.data());
     benchmark::ClobberMemory();

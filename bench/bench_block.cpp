@@ -17,9 +17,9 @@ void BM_WholeBlock(benchmark::State& state) {
   sim::SimulatedDriver driver(std::move(config));
   NotificationQueue queue;
   auto analyser = std::make_unique<Analyser>(driver, queue);
-  analyser->analysis.changeFftSize(static_cast<std::int32_t>(state.range(0)));
-  analyser->settings.ampScale = static_cast<std::int32_t>(state.range(1));
-  analyser->settings.weighting = static_cast<std::int32_t>(state.range(2));
+  analyser->changeFftSize(static_cast<std::int32_t>(state.range(0)));
+  analyser->setAmpScale(static_cast<std::int32_t>(state.range(1)));
+  analyser->setWeighting(static_cast<std::int32_t>(state.range(2)));
   if (analyser->start(0).outcome != StartOutcome::Started) {
     state.SkipWithError("start failed");
     return;

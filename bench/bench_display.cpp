@@ -17,14 +17,14 @@ constexpr std::int32_t kPlotHeight = 387;
 constexpr double kBlockSeconds = 512.0 / 48000.0;
 
 void BM_DisplayStep(benchmark::State& state) {
-  DisplaySettings settings;
+  Settings settings;
   settings.visualisation = static_cast<Visualisation>(state.range(0));
-  settings.fftSize = static_cast<std::int32_t>(state.range(1));
+  settings.fftBits = state.range(1) == 1024 ? 10 : 11;
   settings.freqScale = static_cast<std::int32_t>(state.range(2));
-  settings.sampleRate = settings.fftSize == 1024 ? 48000 : 44100;
+  settings.sampleRate = settings.fftSize() == 1024 ? 48000 : 44100;
   settings.ampScale = 100;
-  settings.levelsPerPixel = levelsPerPixelFor(kPlotHeight, 32);
-  const std::int32_t n = settings.fftSize / 2;
+  const std::int32_t levelsPerPixel = 46;  // the design plot's 387 rows
+  const std::int32_t n = settings.blockFrames();
 
   // A noise floor around -60 dB on the 100 dB scale with a few strong peaks; the stereo input
   // is noise, whose trace jumps furthest from frame to frame.
@@ -41,18 +41,12 @@ void BM_DisplayStep(benchmark::State& state) {
       s = static_cast<std::int16_t>(static_cast<int>(random() % 16001) - 8000);
   }
 
-  PlotInputs inputs;
-  inputs.binLevels = levels.data();
-  inputs.avgLevels = average.data();
-  inputs.previous = previous.data();
-  inputs.current = current.data();
+  const BlockResult block{previous, current, PeakScan{}, levels, average};
 
-  const bool dark = settings.visualisation != Visualisation::Spectrograph &&
-                    settings.visualisation != Visualisation::SpectrographAverage;
-  Surface plot(kPlotWidth, kPlotHeight, dark ? kBlack : kWhite);
+  Surface plot(kPlotWidth, kPlotHeight, isSpectrograph(settings.visualisation) ? kWhite : kBlack);
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    displayStep(plot, inputs, settings);
+    displayStep(plot, block, settings, levelsPerPixel);
     benchmark::DoNotOptimize(plot.pixels());
     benchmark::ClobberMemory();
   }

@@ -1,32 +1,28 @@
 // The analyser's per-length state: engine, window table and long-time average change together.
 #include "analysis/analysis_state.h"
 
-#include <cassert>
 #include <utility>
+
+#include "base/contract.h"
 
 namespace kestrel {
 
 AnalysisState::AnalysisState() {
-  changeFftSize(kDefaultFftBits);
+  changeFftSize(kDefaultFftBits, WindowFunction::Hanning);
 }
 
-void AnalysisState::changeFftSize(std::int32_t bits) {
-  assert(isSupportedFftBits(bits));
-  // Built first: if this throws, the old engine and sizes are still consistent.
+void AnalysisState::changeFftSize(std::int32_t bits, WindowFunction window) {
+  KESTREL_EXPECTS(isSupportedFftBits(bits));
+  // Built first: if this throws, the old engine and its table are still consistent.
   auto engine = std::make_unique<fft>(bits);
   fftEngine_ = std::move(engine);
-  sizes_ = deriveBlockSizes(bits);
-  buildWindowTable();
+  buildWindowTable(window);
 }
 
-void AnalysisState::buildWindowTable() {
-  fillWindowTable(window_, sizes_.fftSize, windowTable_.data());
+void AnalysisState::buildWindowTable(WindowFunction window) {
+  fillWindowTable(window,
+                  std::span(windowTable_).first(static_cast<std::size_t>(fftEngine_->size())));
   resetAverage();
-}
-
-void AnalysisState::setWindow(WindowFunction window) {
-  window_ = window;
-  buildWindowTable();
 }
 
 }  // namespace kestrel

@@ -1,10 +1,12 @@
-// What the analyser keeps between blocks for the current FFT length: the transform engine, the
-// window table and the long-time average, with the operations that change them together.
+// What the analyser keeps between blocks for the chosen FFT length and window: the transform
+// engine, the window table and the long-time average, with the operations that change them
+// together. The choices themselves are held in Settings; this is what is built from them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "analysis/fft.h"
 #include "analysis/fft_sizes.h"
@@ -18,27 +20,27 @@ class AnalysisState {
   // Starts as the program does: changeFftSize(11) with the Hanning window.
   AnalysisState();
 
-  // Replaces the engine for 2^bits points (10, 11 or 12), sets the sizes, rebuilds the window
-  // table and resets the average. The new engine is built before the old one goes, so a
-  // failed allocation leaves everything as it was.
-  void changeFftSize(std::int32_t bits);
+  // Replaces the engine for 2^bits points (10, 11 or 12), rebuilds the window table for it and
+  // resets the average. The new engine is built before the old one goes, so a failed
+  // allocation leaves everything as it was.
+  void changeFftSize(std::int32_t bits, WindowFunction window);
 
-  // Rebuilds the table for the current size and window, then resets the average.
-  void buildWindowTable();
-  void setWindow(WindowFunction window);  // sets the window and runs buildWindowTable
+  // Rebuilds the table for the current size and the window, then resets the average.
+  void buildWindowTable(WindowFunction window);
 
   void resetAverage() { average.resetAverage(); }
 
-  const FftSizes& sizes() const { return sizes_; }
-  WindowFunction window() const { return window_; }
+  // The sizes of the engine in use.
+  FftSizes sizes() const { return deriveBlockSizes(fftEngine_->log2Size()); }
   const fft& fftEngine() const { return *fftEngine_; }
-  const std::int32_t* windowTable() const { return windowTable_.data(); }
+  // Entries 0 .. fftSize - 1 are the window for the current length.
+  std::span<const std::int32_t> windowTable() const {
+    return std::span(windowTable_).first(static_cast<std::size_t>(fftEngine_->size()));
+  }
 
   LongTimeAverage average;
 
  private:
-  FftSizes sizes_;
-  WindowFunction window_ = WindowFunction::Hanning;
   std::unique_ptr<fft> fftEngine_;
   std::array<std::int32_t, kMaxFftSize> windowTable_{};
 };

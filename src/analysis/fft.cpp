@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/numeric.h"
+#include "base/contract.h"
 
 namespace kestrel {
 
@@ -56,8 +57,12 @@ inline void butterfly(ComplexInt& a, ComplexInt& b, std::int64_t c, std::int64_t
 
 }  // namespace
 
-void fft::transform(const ComplexInt* in, ComplexInt* out) const {
-  assert(in != out);
+void fft::transform(std::span<const ComplexInt> input, std::span<ComplexInt> output) const {
+  const auto n = static_cast<std::size_t>(size_);
+  KESTREL_EXPECTS(input.size() >= n && output.size() >= n);
+  KESTREL_EXPECTS(input.data() + n <= output.data() || output.data() + n <= input.data());
+  const ComplexInt* in = input.data();
+  ComplexInt* out = output.data();
   for (std::int32_t i = 0; i < size_; ++i) out[i] = in[bitReverse_[i]];
 
   // The butterflies of one stage touch disjoint pairs, so their order does not change the

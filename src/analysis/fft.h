@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "analysis/complex_int.h"
 
@@ -18,9 +19,9 @@ class fft {  // NOLINT(readability-identifier-naming)
   fft(const fft&) = delete;
   fft& operator=(const fft&) = delete;
 
-  // out := transform of in; both hold size() values and must be distinct arrays. in is only
-  // read. Allocates nothing.
-  void transform(const ComplexInt* in, ComplexInt* out) const;
+  // out := transform of the first size() values of in; both hold at least size() values and
+  // must not overlap. in is only read. Allocates nothing.
+  void transform(std::span<const ComplexInt> in, std::span<ComplexInt> out) const;
 
   std::int32_t log2Size() const { return log2Size_; }
   std::int32_t size() const { return size_; }

@@ -2,12 +2,12 @@
 // mapping of amplitudes onto the chosen scale. Rounding steps are fixed to the bit.
 #include "analysis/levels.h"
 
-#include <cassert>
 #include <cmath>
 #include <limits>
 
 #include "analysis/numeric.h"
 #include "analysis/settings.h"
+#include "base/contract.h"
 
 namespace kestrel {
 
@@ -89,12 +89,15 @@ std::int32_t amplitudeToLevel(float amplitude, std::int32_t ampScale) {
   return low32(truncToInt64(static_cast<long double>(ampScale) * a));
 }
 
-void computeLevels(const fft& engine, const ComplexInt* fftInput, ComplexInt* fftOutput,
-                   const LevelSettings& settings, LongTimeAverage& average, std::int32_t* binLevels,
-                   std::int32_t* avgLevels) {
+void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
+                   std::span<ComplexInt> fftOutput, const Settings& settings,
+                   LongTimeAverage& average, std::span<std::int32_t> binLevels,
+                   std::span<std::int32_t> avgLevels) {
   const std::int32_t fftSize = engine.size();
   const std::int32_t bins = fftSize / 2;
-  assert(bins <= kMaxBins);
+  KESTREL_EXPECTS(bins <= kMaxBins);
+  KESTREL_EXPECTS(binLevels.size() >= static_cast<std::size_t>(bins) &&
+                  avgLevels.size() >= static_cast<std::size_t>(bins));
 
   engine.transform(fftInput, fftOutput);
   const bool weighted = settings.weighting == kWeightingA;
@@ -102,7 +105,7 @@ void computeLevels(const fft& engine, const ComplexInt* fftInput, ComplexInt* ff
   // Every bin's power first: whether this block may join the average depends on all of them.
   std::array<std::int64_t, kMaxBins> power;
   for (std::int32_t i = 0; i < bins; ++i) {
-    std::int64_t p = binPower(fftOutput[i]);
+    std::int64_t p = binPower(fftOutput[static_cast<std::size_t>(i)]);
     if (weighted) {
       const long double frequencyExt = static_cast<long double>(i) * settings.sampleRate / fftSize;
       const float frequency = static_cast<float>(frequencyExt);  // the gain takes a float
@@ -138,8 +141,8 @@ void computeLevels(const fft& engine, const ComplexInt* fftInput, ComplexInt* ff
       avg = amplitudeOfPower(meanPower, fftSize);
     }
     const float cur = amplitudeOfPower(static_cast<double>(power[bin]), fftSize);
-    binLevels[i] = amplitudeToLevel(cur, settings.ampScale);
-    avgLevels[i] = amplitudeToLevel(avg, settings.ampScale);
+    binLevels[bin] = amplitudeToLevel(cur, settings.ampScale);
+    avgLevels[bin] = amplitudeToLevel(avg, settings.ampScale);
   }
 }
 

@@ -4,10 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "analysis/complex_int.h"
 #include "analysis/fft.h"
 #include "analysis/fft_sizes.h"
+#include "analysis/settings.h"
 
 namespace kestrel {
 
@@ -21,12 +23,6 @@ struct LongTimeAverage {
   void resetAverage();
 };
 
-struct LevelSettings {
-  std::int32_t ampScale = 2;
-  std::int32_t weighting = 0;
-  std::int32_t sampleRate = 44100;
-};
-
 // A-weighting amplitude gain for a frequency in Hz.
 float aWeighting(float frequency);
 
@@ -34,15 +30,17 @@ float aWeighting(float frequency);
 std::int32_t amplitudeToLevel(float amplitude, std::int32_t ampScale);
 
 // Transforms fftInput with engine into fftOutput, raises average.avgCount, and writes
-// binLevels and avgLevels for bins 0 .. engine.size()/2 - 1 (at most kMaxBins). Allocates
-// nothing.
+// binLevels and avgLevels for bins 0 .. engine.size()/2 - 1, on the amplitude scale, weighting
+// and sample rate of settings. Both transform arrays hold engine.size() values, both level
+// arrays engine.size() / 2 (at most kMaxBins). Allocates nothing.
 //
 // The accumulators never wrap: when adding this block's power / 256 would overflow any bin's
 // accumulator, or avgCount is at its largest, the average restarts as resetAverage does and
 // this block counts as the first of the five warm-up blocks: avgCount becomes -4, nothing is
 // accumulated and every avgLevels entry is 0.
-void computeLevels(const fft& engine, const ComplexInt* fftInput, ComplexInt* fftOutput,
-                   const LevelSettings& settings, LongTimeAverage& average, std::int32_t* binLevels,
-                   std::int32_t* avgLevels);
+void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
+                   std::span<ComplexInt> fftOutput, const Settings& settings,
+                   LongTimeAverage& average, std::span<std::int32_t> binLevels,
+                   std::span<std::int32_t> avgLevels);
 
 }  // namespace kestrel

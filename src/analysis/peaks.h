@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kestrel {
 
@@ -14,9 +15,10 @@ struct PeakScan {
 
   std::int32_t peakLeft() const { return maxLeft - minLeft; }  // peak to peak, 0 .. 65535
   std::int32_t peakRight() const { return maxRight - minRight; }
+  bool clipped() const { return clipLeft || clipRight; }
 };
 
-PeakScan scanPeaks(const std::int16_t* previous, const std::int16_t* current,
-                   std::int32_t blockFrames);
+// Both buffers hold the block's interleaved stereo frames (left, right), the same number each.
+PeakScan scanPeaks(std::span<const std::int16_t> previous, std::span<const std::int16_t> current);
 
 }  // namespace kestrel

@@ -1,4 +1,5 @@
-// The coded analysis settings that the commands change and every block reads.
+// Every setting the menus, the channel buttons and the self-test box choose, held once as one
+// value: the analysis reads it at every block, the displays whenever they draw.
 #pragma once
 
 #include <cstdint>
@@ -24,12 +25,40 @@ constexpr bool isLogScale(std::int32_t ampScale) {
 inline constexpr std::int32_t kWeightingNone = 0;
 inline constexpr std::int32_t kWeightingA = 65;
 
-struct AnalysisSettings {
-  std::int32_t sampleRate = kDefaultSampleRate;  // Hz
-  ChannelMode channelMode = ChannelMode::Sum;
+// The frequency axis codes: 1 normal, 2 stretched x2, 3 stretched x3, -1 logarithmic.
+inline constexpr std::int32_t kFreqLog = -1;
+
+enum class Visualisation {
+  Spectrograph,         // "Spectrograph"
+  SpectrographAverage,  // "Spectrograph with average"
+  SpectrogramH,         // "Spectrogram (H)": frequency up, time leftwards
+  SpectrogramV,         // "Spectrogram (V)": frequency rightwards, time upwards
+  StereoVector,         // "Stereo vector analyser "
+};
+
+constexpr bool isSpectrograph(Visualisation v) {
+  return v == Visualisation::Spectrograph || v == Visualisation::SpectrographAverage;
+}
+constexpr bool isSpectrogram(Visualisation v) {
+  return v == Visualisation::SpectrogramH || v == Visualisation::SpectrogramV;
+}
+
+struct Settings {
   std::int32_t ampScale = 2;
   std::int32_t weighting = kWeightingNone;
+  std::int32_t freqScale = 1;
+  Visualisation visualisation = Visualisation::Spectrograph;
+  std::int32_t sampleRate = kDefaultSampleRate;  // Hz; the next Start opens the device at it
+  ChannelMode channelMode = ChannelMode::Sum;
+  std::int32_t fftBits = kDefaultFftBits;  // 10, 11 or 12
   WindowFunction window = WindowFunction::Hanning;
+  bool selfTest = false;  // the 1-2 kHz sweep replaces the input, read at every block
+
+  constexpr FftSizes sizes() const { return deriveBlockSizes(fftBits); }
+  constexpr std::int32_t fftSize() const { return sizes().fftSize; }
+  constexpr std::int32_t blockFrames() const { return sizes().blockFrames; }
+
+  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 }  // namespace kestrel

@@ -39,9 +39,11 @@ double windowValue(WindowFunction window, std::int32_t n, std::int32_t fftSize) 
 
 }  // namespace
 
-void fillWindowTable(WindowFunction window, std::int32_t fftSize, std::int32_t* table) {
+void fillWindowTable(WindowFunction window, std::span<std::int32_t> table) {
+  const auto fftSize = static_cast<std::int32_t>(table.size());
   for (std::int32_t n = 0; n < fftSize; ++n) {
-    table[n] = low32(truncToInt64(windowValue(window, n, fftSize) * 32767));
+    table[static_cast<std::size_t>(n)] =
+        low32(truncToInt64(windowValue(window, n, fftSize) * 32767));
   }
 }
 

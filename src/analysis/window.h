@@ -2,12 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kestrel {
 
 enum class WindowFunction { Hanning, KaiserBessel, FlatTop };
 
-// Writes entries 0 .. fftSize-1 of table for the periodic window of length fftSize.
-void fillWindowTable(WindowFunction window, std::int32_t fftSize, std::int32_t* table);
+// Fills table with the periodic window of length table.size().
+void fillWindowTable(WindowFunction window, std::span<std::int32_t> table);
 
 }  // namespace kestrel

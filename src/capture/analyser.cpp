@@ -10,9 +10,30 @@ namespace kestrel {
 Analyser::Analyser(WaveDriver& driver, NotificationTarget& target)
     : ring(driver), target_(target) {}
 
+void Analyser::changeFftSize(std::int32_t bits) {
+  analysis.changeFftSize(bits, settings_.window);
+  settings_.fftBits = bits;
+}
+
+void Analyser::setWindow(WindowFunction window) {
+  settings_.window = window;
+  analysis.buildWindowTable(window);
+}
+
+void Analyser::applySettings(const Settings& wanted) {
+  setAmpScale(wanted.ampScale);
+  setWeighting(wanted.weighting);
+  setFreqScale(wanted.freqScale);
+  setVisualisation(wanted.visualisation);
+  setSampleRate(wanted.sampleRate);
+  setChannelMode(wanted.channelMode);
+  setWindow(wanted.window);
+  changeFftSize(wanted.fftBits);
+  setSelfTest(wanted.selfTest);
+}
+
 StartResult Analyser::start(DeviceId id) {
-  const StartResult result =
-      ring.start(id, settings.sampleRate, analysis.sizes().blockFrames, target_);
+  const StartResult result = ring.start(id, settings_.sampleRate, settings_.blockFrames(), target_);
   if (result.outcome == StartOutcome::Started) analysis.resetAverage();
   return result;
 }
@@ -45,31 +66,28 @@ void Analyser::handleBlock() {
     return;
   }
   if (ring.capturing) {
-    const FftSizes sizes = analysis.sizes();
-    std::int16_t* current = ring.current();
-    const std::int16_t* previous = ring.previous();
+    const FftSizes sizes = settings_.sizes();
+    const auto frames = static_cast<std::size_t>(sizes.fftSize);  // samples of blockFrames frames
+    const auto bins = static_cast<std::size_t>(sizes.blockFrames);
+    const std::span<std::int16_t> current = ring.current().first(frames);
+    const std::span<const std::int16_t> previous = ring.previous().first(frames);
 
-    if (selfTest) {
-      writeSelfTest(current, sizes.fftSize, analysis.average.avgCount, settings.sampleRate);
+    if (settings_.selfTest) {
+      writeSelfTest(current, sizes.fftSize, analysis.average.avgCount, settings_.sampleRate);
     }
 
-    const PeakScan peaks = scanPeaks(previous, current, sizes.blockFrames);
+    const PeakScan peaks = scanPeaks(previous, current);
     if (observer_ != nullptr) observer_->levelsMeasured(peaks);
 
-    assembleFftInput(previous, current, sizes.blockFrames, analysis.windowTable(),
-                     settings.channelMode, work_.fftInput.data());
+    assembleFftInput(previous, current, analysis.windowTable(), settings_.channelMode,
+                     work_.fftInput);
 
-    const LevelSettings levelSettings{settings.ampScale, settings.weighting, settings.sampleRate};
-    computeLevels(analysis.fftEngine(), work_.fftInput.data(), work_.fftOutput.data(),
-                  levelSettings, analysis.average, work_.binLevels.data(), work_.avgLevels.data());
+    computeLevels(analysis.fftEngine(), work_.fftInput, work_.fftOutput, settings_,
+                  analysis.average, work_.binLevels, work_.avgLevels);
 
     if (observer_ != nullptr) {
-      const BlockResult block{previous,
-                              current,
-                              sizes.blockFrames,
-                              peaks,
-                              work_.binLevels.data(),
-                              work_.avgLevels.data()};
+      const BlockResult block{previous, current, peaks, std::span(work_.binLevels).first(bins),
+                              std::span(work_.avgLevels).first(bins)};
       observer_->displayStep(block);
     }
 

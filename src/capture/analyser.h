@@ -11,20 +11,10 @@
 #include "analysis/fft_sizes.h"
 #include "analysis/settings.h"
 #include "capture/capture_ring.h"
-#include "capture/peaks.h"
 #include "capture/wave_driver.h"
+#include "display/displays.h"
 
 namespace kestrel {
-
-// What one analysed block hands to the display step.
-struct BlockResult {
-  const std::int16_t* previous = nullptr;  // the previous buffer's frames
-  const std::int16_t* current = nullptr;   // the current buffer's frames
-  std::int32_t blockFrames = 0;            // frames of each, and bins of each level array
-  PeakScan peaks;
-  const std::int32_t* binLevels = nullptr;
-  const std::int32_t* avgLevels = nullptr;
-};
 
 // The window's (or a tool's) part of a block. Every call comes on the analyser's thread from
 // inside handleMessage.
@@ -51,7 +41,25 @@ class Analyser {
 
   void setObserver(BlockObserver* observer) { observer_ = observer; }
 
-  // Start: opens id at settings.sampleRate, runs the ring and resets the average.
+  // --- the settings, held here once; each command takes effect from the next block
+  const Settings& settings() const { return settings_; }
+  void setAmpScale(std::int32_t ampScale) { settings_.ampScale = ampScale; }
+  void setWeighting(std::int32_t weighting) { settings_.weighting = weighting; }
+  void setFreqScale(std::int32_t freqScale) { settings_.freqScale = freqScale; }
+  void setVisualisation(Visualisation visualisation) { settings_.visualisation = visualisation; }
+  // Used by the next Start; a running capture keeps the rate it was opened at.
+  void setSampleRate(std::int32_t sampleRate) { settings_.sampleRate = sampleRate; }
+  void setChannelMode(ChannelMode mode) { settings_.channelMode = mode; }
+  void setSelfTest(bool on) { settings_.selfTest = on; }
+  // A new engine and window table for 2^bits points; restarts the average. During a capture the
+  // buffers already queued keep their old length (the next blocks read the new length).
+  void changeFftSize(std::int32_t bits);
+  // A new window table; restarts the average, even for the window already in use.
+  void setWindow(WindowFunction window);
+  // Every setting of wanted, through the commands above.
+  void applySettings(const Settings& wanted);
+
+  // Start: opens id at the chosen sample rate, runs the ring and resets the average.
   StartResult start(DeviceId id);
   // Stop, and the close of the window during a capture: bounded wait, close.
   void stop();
@@ -64,10 +72,8 @@ class Analyser {
   // The block handler, for the buffer at ring.blockIndex.
   void handleBlock();
 
-  AnalysisSettings settings;
   AnalysisState analysis;
   CaptureRing ring;
-  bool selfTest = false;  // the self-test switch, read at every block
 
   // Per-block working arrays, kept here so that no block allocates or needs a large stack.
   struct BlockWork {
@@ -82,6 +88,7 @@ class Analyser {
   int skippedBlocks() const { return skippedBlocks_; }
 
  private:
+  Settings settings_;
   NotificationTarget& target_;
   BlockObserver* observer_ = nullptr;
   BlockWork work_;

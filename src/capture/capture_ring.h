@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "analysis/fft_sizes.h"
@@ -65,9 +66,12 @@ class CaptureRing {
 
   void advance() { blockIndex = (blockIndex + 1) % kRingSize; }
 
-  std::int16_t* buffer(int index) { return sampleBuffers[index].data(); }
-  std::int16_t* current() { return buffer(blockIndex); }
-  std::int16_t* previous() { return buffer((blockIndex + kRingSize - 1) % kRingSize); }
+  // A whole buffer: 4096 interleaved stereo frames.
+  std::span<std::int16_t> buffer(int index) {
+    return sampleBuffers[static_cast<std::size_t>(index)];
+  }
+  std::span<std::int16_t> current() { return buffer(blockIndex); }
+  std::span<std::int16_t> previous() { return buffer((blockIndex + kRingSize - 1) % kRingSize); }
 
   // How many waits ran out since construction (a device that did not give a buffer back).
   int timedOutWaits() const { return timedOutWaits_; }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/numeric.h"
+#include "base/contract.h"
 
 namespace kestrel {
 
@@ -23,15 +24,17 @@ std::int16_t selfTestSample(std::int32_t m, std::int32_t sampleRate) {
   return static_cast<std::int16_t>(v);
 }
 
-void writeSelfTest(std::int16_t* frames, std::int32_t fftSize, std::int32_t avgCount,
+void writeSelfTest(std::span<std::int16_t> frames, std::int32_t fftSize, std::int32_t avgCount,
                    std::int32_t sampleRate) {
+  KESTREL_EXPECTS(fftSize >= 0 && frames.size() >= static_cast<std::size_t>(fftSize));
   // The block's first running index: avgCount * fftSize / 2. The product wraps in 32 bits after
   // 2^30 frames of one capture (hours), and the sweep then jumps to another point of its period.
   const std::int32_t first = wrapMul32(avgCount, fftSize) / 2;
   for (std::int32_t i = 0; i < fftSize / 2; ++i) {
     const std::int16_t v = selfTestSample(first + i, sampleRate);
-    frames[2 * i + 1] = v;
-    frames[2 * i] = v;
+    const auto frame = static_cast<std::size_t>(2 * i);
+    frames[frame + 1] = v;
+    frames[frame] = v;
   }
 }
 

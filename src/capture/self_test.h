@@ -3,12 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace kestrel {
 
-// Overwrites both channels of frames 0 .. fftSize/2 - 1 of an interleaved stereo buffer with
-// the sweep for the block whose count (before its own increment) is avgCount.
-void writeSelfTest(std::int16_t* frames, std::int32_t fftSize, std::int32_t avgCount,
+// Overwrites both channels of frames 0 .. fftSize/2 - 1 of an interleaved stereo buffer (which
+// holds at least fftSize samples) with the sweep for the block whose count (before its own
+// increment) is avgCount.
+void writeSelfTest(std::span<std::int16_t> frames, std::int32_t fftSize, std::int32_t avgCount,
                    std::int32_t sampleRate);
 
 // The sweep's sample at running index m, for tests and tools.

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
-#include "display/display_settings.h"
+#include "analysis/peaks.h"
+#include "analysis/settings.h"
 #include "display/surface.h"
 
 namespace kestrel {
@@ -17,59 +19,70 @@ inline constexpr std::int32_t kAmplitudeRulerHeight = 1200;
 inline constexpr std::int32_t kFrequencyRulerWidth = 2600;
 inline constexpr std::int32_t kFrequencyRulerHeight = 33;
 
-// The vertical scale left of the plot; width x height is the ruler control's present size.
+// The vertical scale left of the plot; width x height is the ruler control's present size and
+// levelsPerPixel the plot's vertical scale (display-level units per row, > 0).
 void drawAmplitudeRuler(Surface& ruler, std::int32_t width, std::int32_t height,
-                        const DisplaySettings& settings);
+                        const Settings& settings, std::int32_t levelsPerPixel);
 // The horizontal scale under the plot; x0 is the amplitude ruler's width (the plot's left edge
 // relative to this ruler). Returns the bandwidth label's text.
 std::string drawFrequencyRuler(Surface& ruler, std::int32_t width, std::int32_t height,
-                               std::int32_t x0, const DisplaySettings& settings);
+                               std::int32_t x0, const Settings& settings);
 // "(Approx %iHz bandwidth per FFT-bin)" for the settings.
 std::string bandwidthLabel(std::int32_t sampleRate, std::int32_t fftSize);
 
 // --- the plot
-// What one block hands to the display step.
-struct PlotInputs {
-  const std::int32_t* binLevels = nullptr;  // n = fftSize / 2 levels
-  const std::int32_t* avgLevels = nullptr;
-  const std::int16_t* previous = nullptr;  // n interleaved stereo frames each
-  const std::int16_t* current = nullptr;
-  bool clipLeft = false;
-  bool clipRight = false;
+// What one analysed block hands to the display step: n = bins() levels of each kind, and the
+// two buffers it analysed, n interleaved stereo frames (2n samples) each.
+struct BlockResult {
+  std::span<const std::int16_t> previous;
+  std::span<const std::int16_t> current;
+  PeakScan peaks;
+  std::span<const std::int32_t> binLevels;
+  std::span<const std::int32_t> avgLevels;
+
+  std::int32_t bins() const { return static_cast<std::int32_t>(binLevels.size()); }
 };
 
-// The per-block display step: draws the chosen visualisation onto the plot surface.
-void displayStep(Surface& plot, const PlotInputs& inputs, const DisplaySettings& settings);
+// The per-block display step: draws the chosen visualisation onto the plot surface. The block
+// must be whole strips of 64 bins, at most kMaxBins, with both level arrays and both buffers
+// of its length.
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel);
 
 // The spectrograph's parts, for tests and the benchmark.
 // x of bin i on the frequency scale.
-std::int32_t binToX(std::int32_t bin, const DisplaySettings& settings);
-// points[first + i] for i = 0 .. n-1: (x of bin i, (height - 1) - level / levelsPerPixel).
-void mapLevelsToPoints(const std::int32_t* levels, Point* points, std::int32_t first,
-                       std::int32_t height, const DisplaySettings& settings);
-// Draws 1 or 2 traces (the average under the current block) in strips of 64 bins.
-void drawSpectrograph(Surface& plot, const Point* points, std::int32_t n, const Rgb colours[2],
-                      std::int32_t traces);
+std::int32_t binToX(std::int32_t bin, const Settings& settings);
+// points[first + i] for every level i: (x of bin i, (height - 1) - level / levelsPerPixel).
+// points must have room for them.
+void mapLevelsToPoints(std::span<const std::int32_t> levels, std::span<Point> points,
+                       std::size_t first, std::int32_t height, const Settings& settings,
+                       std::int32_t levelsPerPixel);
+// Draws 1 or 2 traces of n points each (the average under the current block) in strips of 64
+// bins: n is a positive multiple of 64 and points holds traces * n points.
+void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
+                      const Rgb (&colours)[2], std::int32_t traces);
 
 // --- spectrograms
 Rgb horizontalColour(std::int32_t level);
 Rgb verticalColour(std::int32_t level);
-void drawSpectrogramColumn(Surface& plot, const std::int32_t* binLevels, std::int32_t n);
-void drawSpectrogramRow(Surface& plot, const std::int32_t* binLevels, std::int32_t n);
+void drawSpectrogramColumn(Surface& plot, std::span<const std::int32_t> binLevels);
+void drawSpectrogramRow(Surface& plot, std::span<const std::int32_t> binLevels);
 
 // --- stereo vector
 Point stereoPoint(std::int16_t left, std::int16_t right);
-void drawStereoVector(Surface& plot, const std::int16_t* current, const std::int16_t* previous,
-                      std::int32_t frames, bool clipped);
+// Both buffers hold the same number of interleaved stereo frames, at most kMaxBins.
+void drawStereoVector(Surface& plot, std::span<const std::int16_t> current,
+                      std::span<const std::int16_t> previous, bool clipped);
 
 // --- level meters
 // One peak-level bar from a peak-to-peak value p (0 .. 65535) onto the bar's surface.
 void drawLevelBar(Surface& bar, std::int32_t peakToPeak);
 inline constexpr Rgb kClipLit = rgb(255, 96, 96);
-// The colour of an unlit clip lamp: the controls' own face colour.
+// The controls' own face colour where no desktop palette says otherwise: the unlit clip lamp
+// and the bars' surrounds.
 inline constexpr Rgb kButtonFace = rgb(239, 239, 239);
-constexpr Rgb clipIndicatorColour(bool clipped) {
-  return clipped ? kClipLit : kButtonFace;
+constexpr Rgb clipIndicatorColour(bool clipped, Rgb buttonFace = kButtonFace) {
+  return clipped ? kClipLit : buttonFace;
 }
 
 }  // namespace kestrel

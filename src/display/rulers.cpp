@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "analysis/numeric.h"
+#include "base/contract.h"
 #include "display/displays.h"
 
 namespace kestrel {
@@ -11,10 +12,6 @@ namespace kestrel {
 namespace {
 
 constexpr Pen kRulerPen{kBlack, 0};
-
-bool showsSpectrograph(Visualisation v) {
-  return v == Visualisation::Spectrograph || v == Visualisation::SpectrographAverage;
-}
 
 std::int32_t toInt32(long double value) {
   return static_cast<std::int32_t>(truncToInt64(value));
@@ -29,8 +26,8 @@ std::string format(const char* pattern, Args... args) {
 
 // Bins are sampleRate / fftSize Hz wide; the offset of f on a linear scale, divided in this
 // order so that the tick stands on the bin the plot draws for f.
-std::int32_t linearOffset(std::int32_t f, const DisplaySettings& s) {
-  const long double binWidth = static_cast<long double>(s.sampleRate) / s.fftSize;
+std::int32_t linearOffset(std::int32_t f, const Settings& s) {
+  const long double binWidth = static_cast<long double>(s.sampleRate) / s.fftSize();
   return toInt32(f / binWidth * s.freqScale);
 }
 
@@ -45,18 +42,20 @@ void tick(Surface& ruler, std::int32_t fromX, std::int32_t toX, std::int32_t y) 
   ruler.lineTo(toX, y, kRulerPen);
 }
 
-void drawLinearAmplitude(Surface& r, std::int32_t w, std::int32_t h, const DisplaySettings& s) {
+void drawLinearAmplitude(Surface& r, std::int32_t w, std::int32_t h, const Settings& s,
+                         std::int32_t levelsPerPixel) {
   // 1024 sample units per tick, 32768 is full scale; drawn where the plot puts level v * gain / 2.
   for (std::int32_t v = 0; v <= 41000; v += 1024) {
-    const std::int32_t px = ((v * s.ampScale) / s.levelsPerPixel) / 2;
+    const std::int32_t px = ((v * s.ampScale) / levelsPerPixel) / 2;
     tick(r, w - 2, v % 4096 == 0 ? w - 8 : w - 5, h - 1 - px);
     r.textOut(w - 10, h - 8 - px, format("%ik", v / 1024), TextAlign::RightTop);
   }
 }
 
-void drawLogAmplitude(Surface& r, std::int32_t w, std::int32_t h, const DisplaySettings& s) {
+void drawLogAmplitude(Surface& r, std::int32_t w, std::int32_t h, const Settings& s,
+                      std::int32_t levelsPerPixel) {
   // Level 16384 is 0 dBFS, level 0 (the bottom row) -ampScale dB.
-  const long double fullScaleRows = 16384.0L / s.levelsPerPixel;
+  const long double fullScaleRows = 16384.0L / levelsPerPixel;
   r.textOut(w - 8, toInt32((h + 8) - fullScaleRows), "dBFS", TextAlign::RightTop);
   for (std::int32_t d = 0; d <= s.ampScale; d += 10) {
     const long double k = fullScaleRows * (1 - static_cast<long double>(d) / s.ampScale);
@@ -65,8 +64,7 @@ void drawLogAmplitude(Surface& r, std::int32_t w, std::int32_t h, const DisplayS
   }
 }
 
-void drawFrequencyTicksUpwards(Surface& r, std::int32_t w, std::int32_t h,
-                               const DisplaySettings& s) {
+void drawFrequencyTicksUpwards(Surface& r, std::int32_t w, std::int32_t h, const Settings& s) {
   for (std::int32_t f = 0; f <= s.sampleRate / 2; f += 100) {
     const std::int32_t px = linearOffset(f, s);
     if (f % 1000 == 0) {
@@ -91,16 +89,14 @@ std::string frequencyLabel(std::int32_t f) {
 }  // namespace
 
 void drawAmplitudeRuler(Surface& ruler, std::int32_t width, std::int32_t height,
-                        const DisplaySettings& shown) {
+                        const Settings& settings, std::int32_t levelsPerPixel) {
+  KESTREL_EXPECTS(levelsPerPixel > 0);
   clearRuler(ruler, width, height);
-  DisplaySettings settings = shown;
-  // The layout never gives less than one level per row; keep a bad value from dividing by zero.
-  if (settings.levelsPerPixel < 1) settings.levelsPerPixel = 1;
-  if (showsSpectrograph(settings.visualisation)) {
+  if (isSpectrograph(settings.visualisation)) {
     if (settings.ampScale > 0 && settings.ampScale <= 40)
-      drawLinearAmplitude(ruler, width, height, settings);
+      drawLinearAmplitude(ruler, width, height, settings, levelsPerPixel);
     else if (settings.ampScale > 40)
-      drawLogAmplitude(ruler, width, height, settings);
+      drawLogAmplitude(ruler, width, height, settings, levelsPerPixel);
     // The square-root scale has no ruler.
   } else if (settings.visualisation == Visualisation::SpectrogramH) {
     drawFrequencyTicksUpwards(ruler, width, height, settings);
@@ -114,9 +110,9 @@ std::string bandwidthLabel(std::int32_t sampleRate, std::int32_t fftSize) {
 }
 
 std::string drawFrequencyRuler(Surface& ruler, std::int32_t width, std::int32_t height,
-                               std::int32_t x0, const DisplaySettings& settings) {
+                               std::int32_t x0, const Settings& settings) {
   clearRuler(ruler, width, height);
-  std::string label = bandwidthLabel(settings.sampleRate, settings.fftSize);
+  std::string label = bandwidthLabel(settings.sampleRate, settings.fftSize());
   // The horizontal spectrogram's x axis is time; the stereo vector has no frequency axis.
   if (settings.visualisation == Visualisation::SpectrogramH ||
       settings.visualisation == Visualisation::StereoVector)

@@ -26,7 +26,8 @@ Rgb verticalColour(std::int32_t level) {
   return rgb(component(level, 3), component(level, 5), component(level, 1));
 }
 
-void drawSpectrogramColumn(Surface& plot, const std::int32_t* binLevels, std::int32_t n) {
+void drawSpectrogramColumn(Surface& plot, std::span<const std::int32_t> binLevels) {
+  const auto n = static_cast<std::int32_t>(binLevels.size());
   const std::int32_t width = plot.width();
   const std::int32_t height = plot.height();
   // A panel lower than n shows the lowest bins only.
@@ -34,11 +35,13 @@ void drawSpectrogramColumn(Surface& plot, const std::int32_t* binLevels, std::in
   plot.scroll(-1, 0);
   // Column width - 1, uncovered by the scroll, is left to the background.
   for (std::int32_t i = 0; i < rows; ++i) {
-    plot.setPixel(width - 2, (height - 1) - i, horizontalColour(binLevels[i]));
+    plot.setPixel(width - 2, (height - 1) - i,
+                  horizontalColour(binLevels[static_cast<std::size_t>(i)]));
   }
 }
 
-void drawSpectrogramRow(Surface& plot, const std::int32_t* binLevels, std::int32_t n) {
+void drawSpectrogramRow(Surface& plot, std::span<const std::int32_t> binLevels) {
+  const auto n = static_cast<std::int32_t>(binLevels.size());
   const std::int32_t width = plot.width();
   const std::int32_t height = plot.height();
   // Columns from n on, on a panel wider than n, keep the background.
@@ -46,7 +49,7 @@ void drawSpectrogramRow(Surface& plot, const std::int32_t* binLevels, std::int32
   plot.scroll(0, -1);
   // Row height - 1, uncovered by the scroll, is left to the background.
   for (std::int32_t i = 0; i < cols; ++i) {
-    plot.setPixel(i, height - 2, verticalColour(binLevels[i]));
+    plot.setPixel(i, height - 2, verticalColour(binLevels[static_cast<std::size_t>(i)]));
   }
 }
 

@@ -1,12 +1,12 @@
 // The spectrograph (level against frequency, optionally over the long-time average) and the
 // per-block display step that picks the chosen visualisation.
 #include <array>
-#include <cassert>
 #include <cmath>
 #include <cstdint>
 
 #include "analysis/fft_sizes.h"
 #include "analysis/numeric.h"
+#include "base/contract.h"
 #include "display/displays.h"
 
 namespace kestrel {
@@ -23,31 +23,36 @@ using PlotPoints = std::array<Point, 2 * static_cast<std::size_t>(kMaxBins)>;
 
 }  // namespace
 
-std::int32_t binToX(std::int32_t bin, const DisplaySettings& settings) {
+std::int32_t binToX(std::int32_t bin, const Settings& settings) {
   if (settings.freqScale != kFreqLog) return bin * settings.freqScale;
   // Bins 0..2 would give ln of 0 or of a tiny value; they share the left edge.
   if (bin < 3) return 0;
   // 128 ln(f / 20 Hz), evaluated left to right as the scale has always been: a bin below 20 Hz
   // lies left of the panel.
-  double ratio = static_cast<double>(settings.sampleRate) / static_cast<double>(settings.fftSize);
+  double ratio = static_cast<double>(settings.sampleRate) / static_cast<double>(settings.fftSize());
   ratio = ratio * static_cast<double>(bin);
   ratio = ratio * 0.05;
   const double x = 128.0 * std::log(ratio);
   return low32(truncToInt64(x));
 }
 
-void mapLevelsToPoints(const std::int32_t* levels, Point* points, std::int32_t first,
-                       std::int32_t height, const DisplaySettings& settings) {
-  assert(settings.levelsPerPixel > 0);
-  const std::int32_t n = settings.fftSize / 2;
+void mapLevelsToPoints(std::span<const std::int32_t> levels, std::span<Point> points,
+                       std::size_t first, std::int32_t height, const Settings& settings,
+                       std::int32_t levelsPerPixel) {
+  KESTREL_EXPECTS(levelsPerPixel > 0);
+  KESTREL_EXPECTS(first <= points.size() && levels.size() <= points.size() - first);
   // No clamping: a level above the top gives a negative y and the surface clips the line.
-  for (std::int32_t i = 0; i < n; ++i) {
-    points[first + i] = {binToX(i, settings), (height - 1) - levels[i] / settings.levelsPerPixel};
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    points[first + i] = {binToX(static_cast<std::int32_t>(i), settings),
+                         (height - 1) - levels[i] / levelsPerPixel};
   }
 }
 
-void drawSpectrograph(Surface& plot, const Point* points, std::int32_t n, const Rgb colours[2],
-                      std::int32_t traces) {
+void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
+                      const Rgb (&colours)[2], std::int32_t traces) {
+  KESTREL_EXPECTS(n > 0 && n % kStrip == 0);
+  KESTREL_EXPECTS((traces == 1 || traces == 2) &&
+                  points.size() >= static_cast<std::size_t>(traces) * static_cast<std::size_t>(n));
   const std::int32_t height = plot.height();
   const Pen pens[2] = {{colours[0], 0}, {colours[1], 0}};
   for (std::int32_t s = 0; s < n; s += kStrip) {
@@ -55,7 +60,7 @@ void drawSpectrograph(Surface& plot, const Point* points, std::int32_t n, const 
     plot.fillRect(points[s].x, 0, points[s + kStrip - 1].x + 3, height, Brush{kWhite});
     // The average first, the current block over it.
     for (std::int32_t t = traces - 1; t >= 0; --t) {
-      const Point* trace = points + t * n;
+      const Point* trace = points.data() + static_cast<std::ptrdiff_t>(t) * n;
       if (s == 0) {
         plot.polyline(trace, kStrip, pens[t]);
       } else {
@@ -66,34 +71,38 @@ void drawSpectrograph(Surface& plot, const Point* points, std::int32_t n, const 
   }
 }
 
-void displayStep(Surface& plot, const PlotInputs& inputs, const DisplaySettings& settings) {
-  const std::int32_t n = settings.fftSize / 2;
-  // The block sizes the analyser offers are whole strips and fit the fixed capacity; anything
-  // else would overrun the point array, so it draws nothing.
-  if (n <= 0 || n > kMaxBins || n % kStrip != 0) return;
-  const bool clipped = inputs.clipLeft || inputs.clipRight;
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel) {
+  const std::int32_t n = block.bins();
+  // The block sizes the analyser offers are whole strips and fit the fixed capacity.
+  KESTREL_EXPECTS(n > 0 && n <= kMaxBins && n % kStrip == 0);
+  KESTREL_EXPECTS(block.avgLevels.size() == block.binLevels.size() &&
+                  block.previous.size() == 2 * block.binLevels.size() &&
+                  block.current.size() == 2 * block.binLevels.size());
+  const bool clipped = block.peaks.clipped();
 
   switch (settings.visualisation) {
     case Visualisation::Spectrograph:
     case Visualisation::SpectrographAverage: {
       const bool average = settings.visualisation == Visualisation::SpectrographAverage;
       PlotPoints plotPoints;
-      mapLevelsToPoints(inputs.binLevels, plotPoints.data(), 0, plot.height(), settings);
+      mapLevelsToPoints(block.binLevels, plotPoints, 0, plot.height(), settings, levelsPerPixel);
       if (average) {
-        mapLevelsToPoints(inputs.avgLevels, plotPoints.data(), n, plot.height(), settings);
+        mapLevelsToPoints(block.avgLevels, plotPoints, static_cast<std::size_t>(n), plot.height(),
+                          settings, levelsPerPixel);
       }
       const Rgb colours[2] = {clipped ? kClippedColour : kTraceColour, kAverageColour};
-      drawSpectrograph(plot, plotPoints.data(), n, colours, average ? 2 : 1);
+      drawSpectrograph(plot, plotPoints, n, colours, average ? 2 : 1);
       break;
     }
     case Visualisation::SpectrogramH:
-      drawSpectrogramColumn(plot, inputs.binLevels, n);
+      drawSpectrogramColumn(plot, block.binLevels);
       break;
     case Visualisation::SpectrogramV:
-      drawSpectrogramRow(plot, inputs.binLevels, n);
+      drawSpectrogramRow(plot, block.binLevels);
       break;
     case Visualisation::StereoVector:
-      drawStereoVector(plot, inputs.current, inputs.previous, n, clipped);
+      drawStereoVector(plot, block.current, block.previous, clipped);
       break;
   }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "analysis/fft_sizes.h"
+#include "base/contract.h"
 #include "display/displays.h"
 
 namespace kestrel {
@@ -25,15 +26,17 @@ Point stereoPoint(std::int16_t left, std::int16_t right) {
   return {256 - l + r, 256 - l - r};
 }
 
-void drawStereoVector(Surface& plot, const std::int16_t* current, const std::int16_t* previous,
-                      std::int32_t frames, bool clipped) {
-  frames = std::clamp(frames, 0, kMaxBins);
+void drawStereoVector(Surface& plot, std::span<const std::int16_t> current,
+                      std::span<const std::int16_t> previous, bool clipped) {
+  KESTREL_EXPECTS(current.size() == previous.size() && current.size() % 2 == 0 &&
+                  current.size() <= 2 * static_cast<std::size_t>(kMaxBins));
+  const auto frames = static_cast<std::int32_t>(current.size() / 2);
 
   // The previous block drew its trace from the buffer that is now the previous one: its
   // bounding box is all there is to erase.
   std::int32_t minX = 32767, minY = 32767, maxX = -32768, maxY = -32768;
-  for (std::int32_t k = 0; k < frames; ++k) {
-    const Point p = stereoPoint(previous[2 * k], previous[2 * k + 1]);
+  for (std::size_t k = 0; k < previous.size(); k += 2) {
+    const Point p = stereoPoint(previous[k], previous[k + 1]);
     minX = std::min(minX, p.x);
     maxX = std::max(maxX, p.x);
     minY = std::min(minY, p.y);
@@ -43,8 +46,8 @@ void drawStereoVector(Surface& plot, const std::int16_t* current, const std::int
   minY = std::max(minY, 0);
 
   std::array<Point, kMaxBins> trace;
-  for (std::int32_t k = 0; k < frames; ++k)
-    trace[k] = stereoPoint(current[2 * k], current[2 * k + 1]);
+  for (std::size_t k = 0; k < current.size(); k += 2)
+    trace[k / 2] = stereoPoint(current[k], current[k + 1]);
 
   plot.fillRect(minX, minY, maxX + 1, maxY + 1, Brush{kBlack});
 

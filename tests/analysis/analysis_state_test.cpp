@@ -28,26 +28,23 @@ TEST(AnalysisState, StartsAt2048PointsWithHanning) {
   EXPECT_EQ(state.sizes().blockFrames, 1024);
   EXPECT_EQ(state.sizes().fftSize, 2048);
   EXPECT_EQ(state.fftEngine().size(), 2048);
-  EXPECT_EQ(state.window(), WindowFunction::Hanning);
   EXPECT_EQ(state.windowTable()[1024], 65534);
   expectFreshAverage(state);
 }
 
-TEST(AnalysisState, SizeChangeRebuildsEngineTableAndAverage) {
+TEST(AnalysisState, SizeChangeRebuildsEngineTableForTheWindowAndAverage) {
   struct Size {
     std::int32_t bits, blockFrames, fftSize;
   };
   const Size sizes[] = {{10, 512, 1024}, {12, 2048, 4096}, {11, 1024, 2048}};
   AnalysisState state;
-  state.setWindow(WindowFunction::FlatTop);
   for (const Size& s : sizes) {
     runAverage(state);
-    state.changeFftSize(s.bits);
+    state.changeFftSize(s.bits, WindowFunction::FlatTop);
     EXPECT_EQ(state.sizes().fftBits, s.bits);
     EXPECT_EQ(state.sizes().blockFrames, s.blockFrames);
     EXPECT_EQ(state.sizes().fftSize, s.fftSize);
     EXPECT_EQ(state.fftEngine().log2Size(), s.bits);
-    EXPECT_EQ(state.window(), WindowFunction::FlatTop);  // the window survives a size change
     EXPECT_EQ(state.windowTable()[s.fftSize / 2], 152012);
     EXPECT_EQ(state.windowTable()[s.fftSize / 4], -8316);
     expectFreshAverage(state);
@@ -65,8 +62,7 @@ TEST(AnalysisState, ChoosingAWindowRestartsTheAverageEvenWhenUnchanged) {
                  {WindowFunction::FlatTop, -91}};
   for (const auto& c : choices) {
     runAverage(state);
-    state.setWindow(c.window);
-    EXPECT_EQ(state.window(), c.window);
+    state.buildWindowTable(c.window);
     EXPECT_EQ(state.windowTable()[0], c.firstEntry);
     EXPECT_EQ(state.sizes().fftSize, 2048);
     expectFreshAverage(state);

@@ -43,13 +43,13 @@ TEST_P(FftBySize, ConstantAndImpulseInputsAreExact) {
   std::vector<ComplexInt> out(n);
 
   const std::vector<ComplexInt> constant(n, ComplexInt{1000, 0});
-  engine.transform(constant.data(), out.data());
+  engine.transform(constant, out);
   EXPECT_EQ(out[0], (ComplexInt{1000 * engine.size(), 0}));
   for (std::size_t k = 1; k < n; ++k) ASSERT_EQ(out[k], (ComplexInt{0, 0})) << "bin " << k;
 
   std::vector<ComplexInt> impulse(n, ComplexInt{0, 0});
   impulse[0] = {1000, 0};
-  engine.transform(impulse.data(), out.data());
+  engine.transform(impulse, out);
   for (std::size_t k = 0; k < n; ++k) ASSERT_EQ(out[k], (ComplexInt{1000, 0})) << "bin " << k;
 }
 
@@ -61,7 +61,7 @@ TEST(Fft, ImpulseAtIndexOneGivesTheRoundedTwiddles) {
   in[1] = {1000000, 0};
   const std::vector<ComplexInt> before = in;
   std::vector<ComplexInt> out(1024);
-  engine.transform(in.data(), out.data());
+  engine.transform(in, out);
 
   EXPECT_EQ(in, before);  // the input is only read
   EXPECT_EQ(out[0], (ComplexInt{1000000, 0}));
@@ -93,7 +93,7 @@ TEST_P(FftBySize, ExponentialLandsInOneBin) {
           static_cast<std::int32_t>(std::lround(100000 * std::sin(angle)))};
     }
     std::vector<ComplexInt> out(static_cast<std::size_t>(n));
-    engine.transform(in.data(), out.data());
+    engine.transform(in, out);
     const std::int32_t peakBin = sign < 0 ? 1 : n - 1;
     const auto magnitude = [&](std::int32_t k) {
       const ComplexInt& c = out[static_cast<std::size_t>(k)];
@@ -130,7 +130,7 @@ TEST_P(FftBySize, AgreesWithDoublePrecisionDft) {
     std::vector<ComplexInt> in(static_cast<std::size_t>(n));
     for (ComplexInt& c : in) c = {part(random), part(random)};
     std::vector<ComplexInt> out(static_cast<std::size_t>(n));
-    engine.transform(in.data(), out.data());
+    engine.transform(in, out);
 
     double errorSq = 0.0;
     double referenceSq = 0.0;

@@ -98,9 +98,11 @@ class ComputeLevelsTest : public ::testing::Test {
            std::int32_t weighting = kWeightingNone) {
     binLevels.fill(-1);
     avgLevels.fill(-1);
-    computeLevels(state.fftEngine(), input.data(), fftOutput.data(),
-                  LevelSettings{ampScale, weighting, kDefaultSampleRate}, state.average,
-                  binLevels.data(), avgLevels.data());
+    Settings settings;
+    settings.ampScale = ampScale;
+    settings.weighting = weighting;
+    computeLevels(state.fftEngine(), input, fftOutput, settings, state.average, binLevels,
+                  avgLevels);
   }
 
   bool allZero(const std::array<std::int32_t, kMaxBins>& levels) const {

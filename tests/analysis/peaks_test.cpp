@@ -1,5 +1,5 @@
 // Peak-to-peak and clip detection over the previous and the current buffer.
-#include "capture/peaks.h"
+#include "analysis/peaks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ constexpr std::int32_t kFrames = 256;
 struct Buffers {
   std::vector<std::int16_t> previous = std::vector<std::int16_t>(2 * kFrames);
   std::vector<std::int16_t> current = std::vector<std::int16_t>(2 * kFrames);
-  PeakScan scan() const { return scanPeaks(previous.data(), current.data(), kFrames); }
+  PeakScan scan() const { return scanPeaks(previous, current); }
 };
 
 TEST(Peaks, SilenceHasNoPeakAndNoClip) {

@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::int32_t> table(WindowFunction window, std::int32_t fftSize) {
   std::vector<std::int32_t> entries(static_cast<std::size_t>(fftSize));
-  fillWindowTable(window, fftSize, entries.data());
+  fillWindowTable(window, entries);
   return entries;
 }
 

@@ -43,11 +43,11 @@ TEST(Allocation, NoBlockAllocates) {
     SCOPED_TRACE(c.what);
     testing::AnalyserRig rig(testing::oneInput(sim::noise(7, 20000)));
     rig.analyser->setObserver(nullptr);  // the recorder copies blocks; the handler must not
-    rig.analyser->settings.ampScale = c.ampScale;
-    rig.analyser->settings.weighting = c.weighting;
-    rig.analyser->settings.channelMode = c.mode;
-    rig.analyser->selfTest = c.selfTest;
-    rig.analyser->analysis.changeFftSize(c.fftBits);
+    rig.analyser->setAmpScale(c.ampScale);
+    rig.analyser->setWeighting(c.weighting);
+    rig.analyser->setChannelMode(c.mode);
+    rig.analyser->setSelfTest(c.selfTest);
+    rig.analyser->changeFftSize(c.fftBits);
     ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
     rig.deliver(8);  // past the average's warm-up
 

@@ -21,17 +21,21 @@ struct RecordingObserver : BlockObserver {
     PeakScan peaks;
   };
   std::vector<Block> blocks;
+
+  // The block as the handler gave it.
+  static BlockResult result(const Block& b) {
+    return {b.previous, b.current, b.peaks, b.binLevels, b.avgLevels};
+  }
   std::vector<MMRESULT> requeueFailures;
   int levelsMeasuredCalls = 0;
   int lost = 0;
 
   void levelsMeasured(const PeakScan&) override { ++levelsMeasuredCalls; }
   void displayStep(const BlockResult& b) override {
-    const auto frames = static_cast<std::size_t>(2 * b.blockFrames);
-    blocks.push_back({{b.previous, b.previous + frames},
-                      {b.current, b.current + frames},
-                      {b.binLevels, b.binLevels + b.blockFrames},
-                      {b.avgLevels, b.avgLevels + b.blockFrames},
+    blocks.push_back({{b.previous.begin(), b.previous.end()},
+                      {b.current.begin(), b.current.end()},
+                      {b.binLevels.begin(), b.binLevels.end()},
+                      {b.avgLevels.begin(), b.avgLevels.end()},
                       b.peaks});
   }
   void requeueFailed(MMRESULT code) override { requeueFailures.push_back(code); }

@@ -117,8 +117,8 @@ TEST(Ring, StartWithoutAnyDeviceFailsToOpenWithAText) {
 
 TEST(Ring, StopReturnsWhenTheDeviceNeverGivesABufferBack) {
   AnalyserRig rig(oneInput(sim::silence()));
-  rig.analyser->analysis.changeFftSize(10);
-  rig.analyser->settings.sampleRate = 48000;
+  rig.analyser->changeFftSize(10);
+  rig.analyser->setSampleRate(48000);
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
   rig.deliver(1);
   rig.driver.holdBuffer(1);  // the next buffer, and the rest queued behind it, never come back
@@ -130,8 +130,8 @@ TEST(Ring, StopReturnsWhenTheDeviceNeverGivesABufferBack) {
 
 TEST(Ring, NotificationForABufferTheDeviceStillHoldsSkipsTheBlock) {
   AnalyserRig rig(oneInput(sim::silence()));
-  rig.analyser->analysis.changeFftSize(10);
-  rig.analyser->settings.sampleRate = 48000;
+  rig.analyser->changeFftSize(10);
+  rig.analyser->setSampleRate(48000);
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
   rig.deliver(1);
   rig.driver.holdBuffer(1);
@@ -179,7 +179,7 @@ TEST(Ring, FftSizeChangeDuringCaptureTakesEffectAtTheNextBlock) {
   AnalyserRig rig(oneInput(sim::counter()));
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
   rig.deliver(1);
-  rig.analyser->analysis.changeFftSize(12);
+  rig.analyser->changeFftSize(12);
   rig.deliver(4);
   ASSERT_EQ(rig.observer.blocks.size(), 5u);
   EXPECT_EQ(rig.observer.blocks[0].binLevels.size(), 1024u);
@@ -194,7 +194,7 @@ TEST(Ring, FftSizeChangeDuringCaptureTakesEffectAtTheNextBlock) {
 
 TEST(Ring, SelfTestReplacesTheInputBeforeAnythingReadsIt) {
   AnalyserRig rig(oneInput(sim::square(1000)));
-  rig.analyser->selfTest = true;
+  rig.analyser->setSelfTest(true);
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
   rig.deliver(3);
   const std::int32_t n = 1024;
@@ -243,8 +243,8 @@ TEST(Chain, FullScaleCosineLandsInItsBinOnEveryScale) {
   for (const ScaleCase& c : cases) {
     SCOPED_TRACE(c.ampScale);
     AnalyserRig rig(oneInput(sim::sine(binCentre, 32767, M_PI / 2)));
-    rig.analyser->settings.channelMode = ChannelMode::Left;
-    rig.analyser->settings.ampScale = c.ampScale;
+    rig.analyser->setChannelMode(ChannelMode::Left);
+    rig.analyser->setAmpScale(c.ampScale);
     ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
     rig.deliver(3);
     const auto& levels = rig.observer.blocks.back().binLevels;

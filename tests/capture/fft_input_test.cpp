@@ -33,8 +33,7 @@ TEST(FftInput, WindowedSampleScalingAndRounding) {
       {"negative window entries", 32767, 0, -91, ChannelMode::Left, -364},
   };
   for (const SampleCase& c : cases) {
-    const std::int16_t frame[2] = {c.left, c.right};
-    EXPECT_EQ(windowedSample(frame, c.window, c.mode), c.expected) << c.what;
+    EXPECT_EQ(windowedSample(c.left, c.right, c.window, c.mode), c.expected) << c.what;
   }
 }
 
@@ -48,11 +47,10 @@ TEST(FftInput, PreviousBufferFillsTheFirstHalfAndCurrentTheSecond) {
   }
   for (std::int32_t j = 0; j < 2 * n; ++j) window[j] = 8192 + j;  // distinct per entry
   std::vector<ComplexInt> input(2 * n, ComplexInt{7, 7});
-  assembleFftInput(previous.data(), current.data(), n, window.data(), ChannelMode::Left,
-                   input.data());
+  assembleFftInput(previous, current, window, ChannelMode::Left, input);
   for (std::int32_t i = 0; i < n; ++i) {
-    ASSERT_EQ(input[i].re, windowedSample(&previous[2 * i], window[i], ChannelMode::Left)) << i;
-    ASSERT_EQ(input[n + i].re, windowedSample(&current[2 * i], window[n + i], ChannelMode::Left))
+    ASSERT_EQ(input[i].re, windowedSample(previous[2 * i], 0, window[i], ChannelMode::Left)) << i;
+    ASSERT_EQ(input[n + i].re, windowedSample(current[2 * i], 0, window[n + i], ChannelMode::Left))
         << i;
     ASSERT_EQ(input[i].im, 0);
     ASSERT_EQ(input[n + i].im, 0);

@@ -43,7 +43,7 @@ TEST(SelfTest, PeriodRepeatsAfterTwentySeconds) {
 TEST(SelfTest, BlockWritesBothChannelsFromTheBlockClock) {
   std::array<std::int16_t, 2 * 1024> frames{};
   const std::int32_t fftSize = 2048, avgCount = 7, rate = 44100;
-  writeSelfTest(frames.data(), fftSize, avgCount, rate);
+  writeSelfTest(frames, fftSize, avgCount, rate);
   for (std::int32_t i = 0; i < fftSize / 2; ++i) {
     const std::int16_t expected = selfTestSample(avgCount * fftSize / 2 + i, rate);
     ASSERT_EQ(frames[2 * i], expected) << i;
@@ -54,7 +54,7 @@ TEST(SelfTest, BlockWritesBothChannelsFromTheBlockClock) {
 TEST(SelfTest, WarmUpBlocksSitJustBeforeTheSweep) {
   // avgCount -5 with 1024-frame blocks: the first block starts at index -5120.
   std::array<std::int16_t, 2 * 1024> frames{};
-  writeSelfTest(frames.data(), 2048, -5, 44100);
+  writeSelfTest(frames, 2048, -5, 44100);
   EXPECT_EQ(frames[0], selfTestSample(-5120, 44100));
   EXPECT_NE(frames[0], selfTestSample(5120, 44100));
 }
@@ -62,7 +62,7 @@ TEST(SelfTest, WarmUpBlocksSitJustBeforeTheSweep) {
 TEST(SelfTest, BlockClockWrapsInThirtyTwoBits) {
   // 2^20 blocks of 2048: the product 2^31 wraps to -2^31, so the block starts at -2^30.
   std::array<std::int16_t, 2 * 1024> frames{};
-  writeSelfTest(frames.data(), 2048, 1 << 20, 48000);
+  writeSelfTest(frames, 2048, 1 << 20, 48000);
   const std::int32_t first = -(1 << 30);
   for (std::int32_t i : {0, 1, 1023}) {
     EXPECT_EQ(frames[2 * i], selfTestSample(first + i, 48000)) << i;

@@ -18,18 +18,16 @@ constexpr std::int32_t kPlotHeight = 387;
 constexpr std::int32_t kLpp = 46;
 constexpr std::int32_t kW = kAmplitudeRulerWidth;
 
-DisplaySettings amplitudeSettings(std::int32_t ampScale,
-                                  Visualisation v = Visualisation::Spectrograph) {
-  DisplaySettings s;
+Settings amplitudeSettings(std::int32_t ampScale, Visualisation v = Visualisation::Spectrograph) {
+  Settings s;
   s.visualisation = v;
   s.ampScale = ampScale;
-  s.levelsPerPixel = kLpp;
   return s;
 }
 
-Surface amplitudeRuler(const DisplaySettings& s, std::int32_t height = kPlotHeight) {
+Surface amplitudeRuler(const Settings& s, std::int32_t height = kPlotHeight) {
   Surface r(kAmplitudeRulerWidth, kAmplitudeRulerHeight);
-  drawAmplitudeRuler(r, kW, height, s);
+  drawAmplitudeRuler(r, kW, height, s, kLpp);
   return r;
 }
 
@@ -131,7 +129,7 @@ TEST(AmplitudeRuler, LogarithmicScalesTickEveryTenDecibels) {
 // The horizontal spectrogram's frequency ticks: long and labelled every kHz, short every 100 Hz,
 // 22 kHz at 1021 rows above the bottom of a 1200-row ruler.
 TEST(AmplitudeRuler, HorizontalSpectrogramShowsFrequencyUpwards) {
-  DisplaySettings s = amplitudeSettings(1, Visualisation::SpectrogramH);
+  Settings s = amplitudeSettings(1, Visualisation::SpectrogramH);
   const Surface r = amplitudeRuler(s, kAmplitudeRulerHeight);
   const std::int32_t bottom = kAmplitudeRulerHeight - 1;
   struct Tick {
@@ -151,15 +149,15 @@ TEST(AmplitudeRuler, HorizontalSpectrogramShowsFrequencyUpwards) {
 }
 
 TEST(AmplitudeRuler, BlankWhereNothingIsShown) {
-  const DisplaySettings cases[] = {
+  const Settings cases[] = {
       amplitudeSettings(-2),
       amplitudeSettings(-2, Visualisation::SpectrographAverage),
       amplitudeSettings(1, Visualisation::SpectrogramV),
       amplitudeSettings(100, Visualisation::StereoVector),
   };
-  for (const DisplaySettings& s : cases) {
+  for (const Settings& s : cases) {
     Surface r(kAmplitudeRulerWidth, kAmplitudeRulerHeight, kBlack);
-    drawAmplitudeRuler(r, kW, kPlotHeight, s);
+    drawAmplitudeRuler(r, kW, kPlotHeight, s, kLpp);
     EXPECT_TRUE(inkBox(r, 0, 0, kW, kPlotHeight).empty());
     EXPECT_TRUE(r.monochrome());
   }
@@ -168,16 +166,16 @@ TEST(AmplitudeRuler, BlankWhereNothingIsShown) {
 constexpr std::int32_t kX0 = 40;
 constexpr std::int32_t kRulerW = 988;
 
-DisplaySettings frequencySettings(std::int32_t freqScale, std::int32_t sampleRate = 44100,
-                                  std::int32_t fftSize = 2048) {
-  DisplaySettings s;
+Settings frequencySettings(std::int32_t freqScale, std::int32_t sampleRate = 44100,
+                           std::int32_t fftBits = 11) {
+  Settings s;
   s.freqScale = freqScale;
   s.sampleRate = sampleRate;
-  s.fftSize = fftSize;
+  s.fftBits = fftBits;
   return s;
 }
 
-Surface frequencyRuler(const DisplaySettings& s, std::int32_t width = kRulerW) {
+Surface frequencyRuler(const Settings& s, std::int32_t width = kRulerW) {
   Surface r(kFrequencyRulerWidth, kFrequencyRulerHeight);
   drawFrequencyRuler(r, width, kFrequencyRulerHeight, kX0, s);
   return r;
@@ -246,7 +244,7 @@ TEST(FrequencyRuler, LogarithmicLabelsStandAtTheirFrequencies) {
 }
 
 TEST(FrequencyRuler, LogarithmicAtSixteenKilohertzEndsAtEightKilohertz) {
-  const Surface r = frequencyRuler(frequencySettings(kFreqLog, 16000, 2048));
+  const Surface r = frequencyRuler(frequencySettings(kFreqLog, 16000, 11));
   EXPECT_EQ(tickColumns(r).back(), kX0 + 766);  // 8000 Hz
   // 7kHz is the last label; nothing right of it where 10kHz .. 22kHz would stand.
   const Box labels = inkBox(r, 0, 10, kRulerW, 33);
@@ -254,7 +252,7 @@ TEST(FrequencyRuler, LogarithmicAtSixteenKilohertzEndsAtEightKilohertz) {
 }
 
 TEST(FrequencyRuler, StretchedTimesThreeAtEightKilohertz) {
-  const Surface r = frequencyRuler(frequencySettings(3, 8000, 1024), kFrequencyRulerWidth);
+  const Surface r = frequencyRuler(frequencySettings(3, 8000, 10), kFrequencyRulerWidth);
   for (std::int32_t k = 0; k <= 4; ++k) EXPECT_EQ(tickRows(r, kX0 + 384 * k), kLong) << k;
   EXPECT_EQ(tickRows(r, kX0 + 38), kShort);  // 100 Hz: 38.4 pixels
   EXPECT_EQ(tickColumns(r).size(), 41u);
@@ -262,7 +260,7 @@ TEST(FrequencyRuler, StretchedTimesThreeAtEightKilohertz) {
 
 TEST(FrequencyRuler, BlankForTheHorizontalSpectrogramAndTheStereoVector) {
   for (Visualisation v : {Visualisation::SpectrogramH, Visualisation::StereoVector}) {
-    DisplaySettings s = frequencySettings(1, 8000, 4096);
+    Settings s = frequencySettings(1, 8000, 12);
     s.visualisation = v;
     Surface r(kFrequencyRulerWidth, kFrequencyRulerHeight, kBlack);
     EXPECT_EQ(drawFrequencyRuler(r, kRulerW, kFrequencyRulerHeight, kX0, s),
@@ -272,7 +270,7 @@ TEST(FrequencyRuler, BlankForTheHorizontalSpectrogramAndTheStereoVector) {
 }
 
 TEST(FrequencyRuler, VerticalSpectrogramUsesTheLinearTicks) {
-  DisplaySettings s = frequencySettings(1);
+  Settings s = frequencySettings(1);
   s.visualisation = Visualisation::SpectrogramV;
   EXPECT_EQ(tickColumns(frequencyRuler(s)).size(),
             tickColumns(frequencyRuler(frequencySettings(1))).size());

@@ -61,7 +61,7 @@ TEST(SpectrogramTest, ColumnsScrollLeftOnePixelPerBlock) {
     Surface plot(c.width, c.height, kPanel);
     constexpr std::int32_t kBlocks = 3;
     for (std::int32_t b = 0; b < kBlocks; ++b) {
-      drawSpectrogramColumn(plot, blockLevels(c.n, b).data(), c.n);
+      drawSpectrogramColumn(plot, blockLevels(c.n, b));
     }
     for (std::int32_t x = 0; x < c.width; ++x) {
       // Block b lies in column W - 2 - (kBlocks - 1 - b); the last column is never painted.
@@ -91,7 +91,7 @@ TEST(SpectrogramTest, RowsScrollUpOnePixelPerBlock) {
     Surface plot(c.width, c.height, kPanel);
     constexpr std::int32_t kBlocks = 3;
     for (std::int32_t b = 0; b < kBlocks; ++b) {
-      drawSpectrogramRow(plot, blockLevels(c.n, b).data(), c.n);
+      drawSpectrogramRow(plot, blockLevels(c.n, b));
     }
     for (std::int32_t y = 0; y < c.height; ++y) {
       // Block b lies in row H - 2 - (kBlocks - 1 - b); the last row is never painted.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "display/displays.h"
@@ -16,43 +17,54 @@ constexpr Rgb kBrightGreen = rgb(0, 255, 0);
 // What the panel showed before the block: lets a test see what the block did not touch.
 constexpr Rgb kUntouched = rgb(10, 20, 30);
 
-DisplaySettings settingsFor(std::int32_t freqScale, std::int32_t sampleRate, std::int32_t fftSize,
-                            std::int32_t levelsPerPixel = 46) {
-  DisplaySettings s;
+Settings settingsFor(std::int32_t freqScale, std::int32_t sampleRate, std::int32_t fftBits) {
+  Settings s;
   s.freqScale = freqScale;
   s.sampleRate = sampleRate;
-  s.fftSize = fftSize;
-  s.levelsPerPixel = levelsPerPixel;
+  s.fftBits = fftBits;
   return s;
 }
 
+// A block of the given levels (the average too, when given) over silent buffers.
+struct TestBlock {
+  std::vector<std::int32_t> levels, average;
+  std::vector<std::int16_t> silence;
+  TestBlock(std::vector<std::int32_t> current, std::vector<std::int32_t> avg = {})
+      : levels(std::move(current)),
+        average(avg.empty() ? std::vector<std::int32_t>(levels.size(), 0) : std::move(avg)),
+        silence(2 * levels.size(), 0) {}
+  BlockResult result(PeakScan peaks = {}) const {
+    return {silence, silence, peaks, levels, average};
+  }
+};
+
 TEST(SpectrographTest, BinsLieOnTheFrequencyScale) {
   struct Case {
-    std::int32_t freqScale, sampleRate, fftSize, bin, x;
+    std::int32_t freqScale, sampleRate, fftBits, bin, x;
   };
   const Case cases[] = {
-      {1, 44100, 2048, 0, 0},
-      {1, 44100, 2048, 1023, 1023},
-      {2, 44100, 2048, 5, 10},
-      {3, 44100, 2048, 1023, 3069},  // far right of the panel: clipped when drawn
+      {1, 44100, 11, 0, 0},
+      {1, 44100, 11, 1023, 1023},
+      {2, 44100, 11, 5, 10},
+      {3, 44100, 11, 1023, 3069},  // far right of the panel: clipped when drawn
       // Logarithmic, 128 ln(f / 20 Hz): the lowest bins share the left edge.
-      {kFreqLog, 44100, 2048, 0, 0},
-      {kFreqLog, 44100, 2048, 1, 0},
-      {kFreqLog, 44100, 2048, 2, 0},
-      {kFreqLog, 44100, 2048, 5, 215},
-      {kFreqLog, 44100, 2048, 46, 499},
-      {kFreqLog, 44100, 2048, 1023, 896},
-      {kFreqLog, 40960, 2048, 3, 140},    // 60 Hz: 128 ln 3
-      {kFreqLog, 40960, 2048, 10, 294},   // 200 Hz: a decade, 294.7
-      {kFreqLog, 48000, 1024, 511, 907},  // 23.95 kHz
+      {kFreqLog, 44100, 11, 0, 0},
+      {kFreqLog, 44100, 11, 1, 0},
+      {kFreqLog, 44100, 11, 2, 0},
+      {kFreqLog, 44100, 11, 5, 215},
+      {kFreqLog, 44100, 11, 46, 499},
+      {kFreqLog, 44100, 11, 1023, 896},
+      {kFreqLog, 40960, 11, 3, 140},    // 60 Hz: 128 ln 3
+      {kFreqLog, 40960, 11, 10, 294},   // 200 Hz: a decade, 294.7
+      {kFreqLog, 48000, 10, 511, 907},  // 23.95 kHz
       // Below 20 Hz a bin lies left of the panel, truncated toward zero.
-      {kFreqLog, 8000, 4096, 3, -157},  // 5.86 Hz: -157.14
-      {kFreqLog, 8000, 4096, 10, -3},   // 19.5 Hz: -3.04
+      {kFreqLog, 8000, 12, 3, -157},  // 5.86 Hz: -157.14
+      {kFreqLog, 8000, 12, 10, -3},   // 19.5 Hz: -3.04
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(binToX(c.bin, settingsFor(c.freqScale, c.sampleRate, c.fftSize)), c.x)
-        << "scale " << c.freqScale << " at " << c.sampleRate << " Hz, FFT " << c.fftSize << ", bin "
-        << c.bin;
+    EXPECT_EQ(binToX(c.bin, settingsFor(c.freqScale, c.sampleRate, c.fftBits)), c.x)
+        << "scale " << c.freqScale << " at " << c.sampleRate << " Hz, FFT 2^" << c.fftBits
+        << ", bin " << c.bin;
   }
 }
 
@@ -64,13 +76,13 @@ TEST(SpectrographTest, LevelsBecomeRowsWithoutClamping) {
   const Case cases[] = {
       {0, 9}, {45, 9}, {46, 8}, {414, 0}, {459, 0}, {460, -1}, {50'000'000, 9 - 1'086'956},
   };
-  const DisplaySettings settings = settingsFor(2, 44100, 2 * std::size(cases));
+  const Settings settings = settingsFor(2, 44100, 11);
   std::vector<std::int32_t> levels;
   for (const Case& c : cases) levels.push_back(c.level);
-  const std::int32_t n = settings.fftSize / 2;
+  const auto n = static_cast<std::int32_t>(levels.size());
   std::vector<Point> points(2 * n, Point{-1, -1});
 
-  mapLevelsToPoints(levels.data(), points.data(), n, 10, settings);
+  mapLevelsToPoints(levels, points, n, 10, settings, 46);
 
   for (std::int32_t i = 0; i < n; ++i) {
     EXPECT_EQ(points[i], (Point{-1, -1})) << "the first half is not written, point " << i;
@@ -89,7 +101,7 @@ TEST(SpectrographTest, EachStripErasesFromItsFirstPointToThreePastItsLast) {
   Surface plot(kW, kH, kUntouched);
   const Rgb colours[2] = {kBlack, kGrey};
 
-  drawSpectrograph(plot, points.data(), kN, colours, 1);
+  drawSpectrograph(plot, points, kN, colours, 1);
 
   for (std::int32_t x = 0; x < kW; ++x) {
     const bool erased = x < 66 || (x >= 100 && x < 166);
@@ -106,29 +118,26 @@ TEST(SpectrographTest, EachStripErasesFromItsFirstPointToThreePastItsLast) {
 // Through the display step: the erased area ends at the last bin's x + 3 on every scale.
 TEST(SpectrographTest, NothingRightOfTheLastBinIsErased) {
   struct Case {
-    std::int32_t freqScale, fftSize, width, erasedUpTo;
+    std::int32_t freqScale, fftBits, width, erasedUpTo;
   };
   const Case cases[] = {
-      {1, 1024, 600, 513},          // 512 bins on a wider panel: 514 .. 599 keep their picture
-      {2, 256, 300, 256},           // 128 bins, two pixels each
-      {3, 256, 400, 383},           // three pixels each: the strips meet without a gap
-      {kFreqLog, 1024, 1000, 909},  // 48 kHz: the last bin at x 907
+      {1, 10, 600, 513},          // 512 bins on a wider panel: 514 .. 599 keep their picture
+      {2, 8, 300, 256},           // 128 bins, two pixels each
+      {3, 8, 400, 383},           // three pixels each: the strips meet without a gap
+      {kFreqLog, 10, 1000, 909},  // 48 kHz: the last bin at x 907
   };
   for (const Case& c : cases) {
     constexpr std::int32_t kH = 5;
     Surface plot(c.width, kH, kUntouched);
-    DisplaySettings settings = settingsFor(c.freqScale, 48000, c.fftSize, 1000);
-    const std::vector<std::int32_t> levels(c.fftSize / 2, 0);
-    PlotInputs inputs;
-    inputs.binLevels = levels.data();
-    inputs.avgLevels = levels.data();
+    const Settings settings = settingsFor(c.freqScale, 48000, c.fftBits);
+    const TestBlock block(std::vector<std::int32_t>(std::size_t{1} << (c.fftBits - 1), 0));
 
-    displayStep(plot, inputs, settings);
+    displayStep(plot, block.result(), settings, 1000);
 
     for (std::int32_t x = 0; x < c.width; ++x) {
       const Rgb top = plot.pixel(x, 0);
       ASSERT_EQ(top, x <= c.erasedUpTo ? kWhite : kUntouched)
-          << "scale " << c.freqScale << ", FFT " << c.fftSize << ", x " << x;
+          << "scale " << c.freqScale << ", FFT 2^" << c.fftBits << ", x " << x;
     }
   }
 }
@@ -144,7 +153,7 @@ TEST(SpectrographTest, AverageIsGreyUnderTheCurrentTrace) {
   Surface plot(140, kH, kUntouched);
   const Rgb colours[2] = {kBlack, kGrey};
 
-  drawSpectrograph(plot, points.data(), kN, colours, 2);
+  drawSpectrograph(plot, points, kN, colours, 2);
 
   struct Probe {
     std::int32_t x, y;
@@ -169,12 +178,10 @@ TEST(SpectrographTest, LevelsAboveTheTopLeaveThroughTheTopEdge) {
   constexpr std::int32_t kH = 20;
   std::vector<std::int32_t> levels(64, 0);
   for (std::int32_t i = 10; i < 20; ++i) levels[i] = 50'000'000;
-  const DisplaySettings settings = settingsFor(1, 44100, 128, 46);
+  const Settings settings = settingsFor(1, 44100, 7);
   Surface plot(80, kH);
-  PlotInputs inputs;
-  inputs.binLevels = levels.data();
 
-  displayStep(plot, inputs, settings);
+  displayStep(plot, TestBlock(levels).result(), settings, 46);
 
   for (std::int32_t y = 0; y < kH; ++y) {
     EXPECT_EQ(plot.pixel(9, y), kBlack) << "rising out of the panel, row " << y;
@@ -197,19 +204,17 @@ TEST(SpectrographTest, CurrentTraceIsRedWhileEitherChannelClips) {
       {false, true, kRed},    {true, true, kRed},  {false, false, kBlack},
   };
   constexpr std::int32_t kH = 10;
-  DisplaySettings settings = settingsFor(1, 44100, 128, 1);
+  Settings settings = settingsFor(1, 44100, 7);
   settings.visualisation = Visualisation::SpectrographAverage;
-  const std::vector<std::int32_t> current(64, 6);  // row 3
-  const std::vector<std::int32_t> average(64, 2);  // row 7
+  // The current trace on row 3, the average on row 7.
+  const TestBlock block(std::vector<std::int32_t>(64, 6), std::vector<std::int32_t>(64, 2));
   Surface plot(70, kH);
   for (const Block& b : blocks) {
-    PlotInputs inputs;
-    inputs.binLevels = current.data();
-    inputs.avgLevels = average.data();
-    inputs.clipLeft = b.clipLeft;
-    inputs.clipRight = b.clipRight;
+    PeakScan peaks;
+    peaks.clipLeft = b.clipLeft;
+    peaks.clipRight = b.clipRight;
 
-    displayStep(plot, inputs, settings);
+    displayStep(plot, block.result(peaks), settings, 1);
 
     for (std::int32_t x = 0; x < 63; ++x) {
       ASSERT_EQ(plot.pixel(x, 3), b.trace) << "clip " << b.clipLeft << b.clipRight << ", x " << x;
@@ -221,14 +226,9 @@ TEST(SpectrographTest, CurrentTraceIsRedWhileEitherChannelClips) {
 // The display step draws what the visualisation names, on the panel's own height and width.
 TEST(SpectrographTest, DisplayStepDrawsTheChosenVisualisation) {
   constexpr std::int32_t kW = 600, kH = 300, kN = 64;
-  const std::vector<std::int32_t> current(kN, 2 * 46);  // row kH - 3
-  const std::vector<std::int32_t> average(kN, 5 * 46);  // row kH - 6
-  const std::vector<std::int16_t> silence(2 * kN, 0);
-  PlotInputs inputs;
-  inputs.binLevels = current.data();
-  inputs.avgLevels = average.data();
-  inputs.previous = silence.data();
-  inputs.current = silence.data();
+  // The current trace on row kH - 3, the average on row kH - 6.
+  const TestBlock block(std::vector<std::int32_t>(kN, 2 * 46),
+                        std::vector<std::int32_t>(kN, 5 * 46));
 
   struct Case {
     Visualisation visualisation;
@@ -249,15 +249,32 @@ TEST(SpectrographTest, DisplayStepDrawsTheChosenVisualisation) {
   };
   for (const Case& c : cases) {
     Surface plot(kW, kH, kUntouched);
-    DisplaySettings settings = settingsFor(1, 44100, 2 * kN);
+    Settings settings = settingsFor(1, 44100, 7);
     settings.visualisation = c.visualisation;
 
-    displayStep(plot, inputs, settings);
+    displayStep(plot, block.result(), settings, 46);
 
     EXPECT_EQ(plot.pixel(c.x, c.y), c.colour)
         << "visualisation " << static_cast<int>(c.visualisation) << " at (" << c.x << ", " << c.y
         << ")";
   }
+}
+
+// A block that is not whole strips, a point array too short for its traces, or levels that do
+// not fit behind the first point would read or write past an array: the program stops instead.
+TEST(SpectrographDeathTest, BrokenPreconditionsStopTheProgram) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  Surface plot(10, 10);
+  const std::vector<Point> points(100);
+  const Rgb colours[2] = {kBlack, kGrey};
+  EXPECT_DEATH(drawSpectrograph(plot, points, 100, colours, 1), "precondition failed.*kStrip");
+  EXPECT_DEATH(drawSpectrograph(plot, points, 64, colours, 2), "precondition failed.*traces");
+  const std::vector<std::int32_t> levels(64, 0);
+  std::vector<Point> room(100);
+  EXPECT_DEATH(mapLevelsToPoints(levels, room, 64, 10, Settings{}, 46),
+               "precondition failed.*first");
+  mapLevelsToPoints(levels, room, 36, 10, Settings{}, 46);  // exactly fits
+  EXPECT_EQ(room[99], (Point{63, 9}));
 }
 
 }  // namespace

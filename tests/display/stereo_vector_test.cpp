@@ -49,7 +49,7 @@ TEST(StereoVectorTest, SilenceErasesOnePixelAndDrawsTheGuides) {
   Surface plot(kW, kH, kUntouched);
   const Frames quiet = silence(64);
 
-  drawStereoVector(plot, quiet.data(), quiet.data(), 64, false);
+  drawStereoVector(plot, quiet, quiet, false);
 
   for (std::int32_t y = 0; y < kH; ++y) {
     for (std::int32_t x = 0; x < kW; ++x) {
@@ -68,7 +68,7 @@ TEST(StereoVectorTest, MonoDrawsAVerticalLineUpwardsFromTheOrigin) {
   Surface plot(kW, kH, kBlack);
   const Frames quiet = silence(kFrames);
 
-  drawStereoVector(plot, mono.data(), quiet.data(), kFrames, false);
+  drawStereoVector(plot, mono, quiet, false);
 
   // From the origin up to the last point, (256, 130), which is not painted.
   for (std::int32_t y = 120; y < 270; ++y) {
@@ -96,7 +96,7 @@ TEST(StereoVectorTest, ErasesTheBoundingBoxOfThePreviousTrace) {
     const std::int32_t frames = static_cast<std::int32_t>(c.previous.size() / 2);
     const Frames quiet = silence(frames);
 
-    drawStereoVector(plot, quiet.data(), c.previous.data(), frames, false);
+    drawStereoVector(plot, quiet, c.previous, false);
 
     for (std::int32_t y = 0; y < kH; ++y) {
       for (std::int32_t x = 0; x < kW; ++x) {
@@ -119,7 +119,7 @@ TEST(StereoVectorTest, TraceLiesOverTheGuides) {
   Surface plot(kW, kH, kBlack);
   const Frames quiet = silence(kFrames);
 
-  drawStereoVector(plot, leftOnly.data(), quiet.data(), kFrames, false);
+  drawStereoVector(plot, leftOnly, quiet, false);
 
   for (std::int32_t k = 0; k < kFrames - 1; ++k) {
     EXPECT_EQ(plot.pixel(256 - k, 256 - k), kTrace) << "step " << k;
@@ -139,13 +139,13 @@ TEST(StereoVectorTest, ClippedBlockDrawsItsTraceRed) {
   const Frames quiet = silence(kFrames);
   Surface plot(kW, kH, kBlack);
 
-  drawStereoVector(plot, mono.data(), quiet.data(), kFrames, true);
+  drawStereoVector(plot, mono, quiet, true);
   EXPECT_EQ(plot.pixel(256, 200), kRed);
   EXPECT_EQ(plot.pixel(256, 256), kRed);
   EXPECT_EQ(plot.pixel(100, 100), kGuide);
   EXPECT_EQ(plot.pixel(400, 112), kGuide);
 
-  drawStereoVector(plot, mono.data(), mono.data(), kFrames, false);
+  drawStereoVector(plot, mono, mono, false);
   for (std::int32_t y = 0; y < kH; ++y) {
     for (std::int32_t x = 0; x < kW; ++x) ASSERT_NE(plot.pixel(x, y), kRed) << x << ", " << y;
   }

@@ -31,8 +31,8 @@ PulseOptions optionsFor(const PulseServer& server) {
 
 struct BinWatcher final : BlockObserver {
   void displayStep(const BlockResult& block) override {
-    const std::int32_t* levels = block.binLevels;
-    loudest = static_cast<int>(std::max_element(levels, levels + block.blockFrames) - levels);
+    const auto levels = block.binLevels;
+    loudest = static_cast<int>(std::max_element(levels.begin(), levels.end()) - levels.begin());
     ++blocks;
   }
   void deviceLost() override { ++lost; }
@@ -72,7 +72,7 @@ TEST(PulseCapture, APlayedToneLandsInItsBinAndStopReturnsWithinItsBound) {
   ASSERT_GE(monitor, 0);
   NotificationQueue queue;
   Analyser analyser(driver, queue);
-  analyser.settings.sampleRate = kRate;
+  analyser.setSampleRate(kRate);
   BinWatcher watcher;
   analyser.setObserver(&watcher);
   const StartResult started = analyser.start(monitor);
@@ -106,7 +106,7 @@ TEST(PulseCapture, StopRightAfterStartWaitsForTheQueuedBuffersWithinItsBound) {
 
   NotificationQueue queue;
   Analyser analyser(driver, queue);
-  analyser.settings.sampleRate = kRate;
+  analyser.setSampleRate(kRate);
   const StartResult started = analyser.start(WAVE_MAPPER);
   ASSERT_EQ(started.outcome, StartOutcome::Started) << started.errorText;
   analyser.stop();
@@ -178,7 +178,7 @@ TEST(PulseDeviceLost, TheServerKilledDuringACaptureEndsItCleanly) {
   PulseDriver driver(optionsFor(server));
   NotificationQueue queue;
   Analyser analyser(driver, queue);
-  analyser.settings.sampleRate = kRate;
+  analyser.setSampleRate(kRate);
   BinWatcher watcher;
   analyser.setObserver(&watcher);
   const StartResult started = analyser.start(WAVE_MAPPER);

@@ -2,6 +2,7 @@
 #include "tools/kestrel_analyze/block_writer.h"
 
 #include <charconv>
+#include <span>
 
 namespace kestrel::analyze {
 
@@ -15,9 +16,8 @@ const char* boolText(bool value) {
   return value ? "true" : "false";
 }
 
-void appendLevels(std::string& line, const std::int32_t* levels, std::int32_t bins,
-                  char separator) {
-  for (std::int32_t i = 0; i < bins; ++i) {
+void appendLevels(std::string& line, std::span<const std::int32_t> levels, char separator) {
+  for (std::size_t i = 0; i < levels.size(); ++i) {
     if (i > 0) line += separator;
     appendInt(line, levels[i]);
   }
@@ -45,7 +45,7 @@ void BlockWriter::writeCsvHeader(std::int32_t bins) {
 }
 
 void BlockWriter::displayStep(const BlockResult& block) {
-  const std::int32_t bins = block.blockFrames;
+  const std::int32_t bins = block.bins();
   const bool csv = format_ == Format::Csv;
   if (csv && blocks_ == 0) writeCsvHeader(bins);
   // The same fields in the same order for both formats; only the punctuation differs.
@@ -58,10 +58,10 @@ void BlockWriter::displayStep(const BlockResult& block) {
       line_ += "\":";
     }
   };
-  auto levels = [&](const char* name, const std::int32_t* values) {
+  auto levels = [&](const char* name, std::span<const std::int32_t> values) {
     key(name);
     if (!csv) line_ += '[';
-    appendLevels(line_, values, bins, ',');
+    appendLevels(line_, values, ',');
     if (!csv) line_ += ']';
   };
   key("block");

@@ -72,7 +72,7 @@ int runLive(const Options& options) {
   pulse::PulseDriver driver;
   NotificationQueue queue;
   auto analyser = std::make_unique<Analyser>(driver, queue);
-  applyOptions(options, options.rate.value_or(kDefaultSampleRate), *analyser);
+  analyser->applySettings(settingsAt(options, options.rate.value_or(kDefaultSampleRate)));
 
   BlockWriter writer(stdout, options.format);
   LiveObserver observer(writer);

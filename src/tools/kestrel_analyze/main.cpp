@@ -14,7 +14,8 @@
 #include "tools/kestrel_analyze/block_writer.h"
 #include "tools/kestrel_analyze/live.h"
 #include "tools/kestrel_analyze/options.h"
-#include "tools/kestrel_analyze/picture.h"
+#include "view/view.h"
+#include "view/view_pictures.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ int run(const analyze::Options& options) {
   sim::SourcePtr signal = sim::silence();
   std::int32_t rate = options.rate.value_or(0);
   std::int64_t blocks = options.blocks.value_or(0);
-  const std::int32_t blockFrames = deriveBlockSizes(options.fftBits).blockFrames;
+  const std::int32_t blockFrames = options.settings.blockFrames();
 
   if (options.file) {
     auto opened = SndfileSource::open(*options.file);
@@ -86,21 +87,21 @@ int run(const analyze::Options& options) {
   NotificationQueue queue;
   auto analyser = std::make_unique<Analyser>(driver, queue);
 
-  // A fresh program start: four buffers of zeros, then the settings, then Start.
-  analyze::applyOptions(options, rate, *analyser);
+  // A fresh program start: four buffers of zeros, then the settings, then Start. With pictures
+  // the settings go through the view, as the window's commands do, and the window is sized so
+  // that the plot has the size asked for.
+  const Settings settings = analyze::settingsAt(options, rate);
+  std::unique_ptr<View> picture;
+  if (options.pictureDir) {
+    picture = std::make_unique<View>(*analyser);
+    picture->applySettings(settings);
+    const ClientSize client = clientSizeForPlot(options.plotWidth, options.plotHeight);
+    picture->resize(client.width, client.height);
+  } else {
+    analyser->applySettings(settings);
+  }
 
   analyze::BlockWriter writer(stdout, options.format);
-  std::unique_ptr<analyze::PictureRenderer> picture;
-  if (options.pictureDir) {
-    DisplaySettings display;
-    display.visualisation = options.visualisation;
-    display.ampScale = options.ampScale;
-    display.freqScale = options.freqScale;
-    display.sampleRate = rate;
-    display.fftSize = deriveBlockSizes(options.fftBits).fftSize;
-    picture =
-        std::make_unique<analyze::PictureRenderer>(display, options.plotWidth, options.plotHeight);
-  }
   BothObservers observers(writer, picture.get());
   analyser->setObserver(&observers);
 
@@ -126,7 +127,7 @@ int run(const analyze::Options& options) {
     return 1;
   }
   if (picture) {
-    if (auto written = picture->write(*options.pictureDir); !written) {
+    if (auto written = writeViewPictures(*picture, *options.pictureDir); !written) {
       std::fprintf(stderr, "kestrel-analyze: %s\n", written.error().text.c_str());
       return 1;
     }

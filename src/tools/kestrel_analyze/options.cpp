@@ -118,7 +118,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     }
     if (arg == "--self-test") {
       if (!flagOnly()) return fail("--self-test takes no value");
-      options.selfTest = true;
+      options.settings.selfTest = true;
       continue;
     }
     if (arg == "--") {
@@ -141,14 +141,15 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       if (!takeValue(v)) return fail(name + " needs a value");
       const std::string shown(v);
       if (name == "--fft") {
-        if (!lookUp<std::int32_t>(v, {{"1024", 10}, {"2048", 11}, {"4096", 12}}, options.fftBits))
+        if (!lookUp<std::int32_t>(v, {{"1024", 10}, {"2048", 11}, {"4096", 12}},
+                                  options.settings.fftBits))
           return fail("--fft must be 1024, 2048 or 4096, not '" + shown + "'");
       } else if (name == "--window") {
         if (!lookUp<WindowFunction>(v,
                                     {{"hanning", WindowFunction::Hanning},
                                      {"kaiser-bessel", WindowFunction::KaiserBessel},
                                      {"flat-top", WindowFunction::FlatTop}},
-                                    options.window))
+                                    options.settings.window))
           return fail("--window must be hanning, kaiser-bessel or flat-top, not '" + shown + "'");
       } else if (name == "--scale") {
         if (!lookUp<std::int32_t>(v,
@@ -161,12 +162,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                    {"sqrt", kAmpSqrt},
                                    {"100db", kAmp100dB},
                                    {"135db", kAmp135dB}},
-                                  options.ampScale))
+                                  options.settings.ampScale))
           return fail("--scale must be x1, x2, x4, x8, x16, x32, sqrt, 100db or 135db, not '" +
                       shown + "'");
       } else if (name == "--weighting") {
         if (!lookUp<std::int32_t>(v, {{"zero", kWeightingNone}, {"a", kWeightingA}},
-                                  options.weighting))
+                                  options.settings.weighting))
           return fail("--weighting must be zero or a, not '" + shown + "'");
       } else if (name == "--channel") {
         if (!lookUp<ChannelMode>(v,
@@ -174,7 +175,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                   {"right", ChannelMode::Right},
                                   {"sum", ChannelMode::Sum},
                                   {"diff", ChannelMode::Diff}},
-                                 options.channel))
+                                 options.settings.channelMode))
           return fail("--channel must be left, right, sum or diff, not '" + shown + "'");
       } else if (name == "--rate") {
         std::int32_t rate = 0;
@@ -205,7 +206,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                     {"spectrogram-h", Visualisation::SpectrogramH},
                                     {"spectrogram-v", Visualisation::SpectrogramV},
                                     {"stereo-vector", Visualisation::StereoVector}},
-                                   options.visualisation))
+                                   options.settings.visualisation))
           return fail(
               "--visualisation must be spectrograph, average, spectrogram-h, spectrogram-v or "
               "stereo-vector, not '" +
@@ -213,7 +214,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
         pictureOnly = name;
       } else if (name == "--freq-scale") {
         if (!lookUp<std::int32_t>(v, {{"normal", 1}, {"x2", 2}, {"x3", 3}, {"log", kFreqLog}},
-                                  options.freqScale))
+                                  options.settings.freqScale))
           return fail("--freq-scale must be normal, x2, x3 or log, not '" + shown + "'");
         pictureOnly = name;
       } else if (name == "--plot-size") {
@@ -238,21 +239,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     return {options, {}};
   }
   if (!options.file) {
-    if (!options.selfTest || !options.blocks || !options.rate) {
+    if (!options.settings.selfTest || !options.blocks || !options.rate) {
       return fail("without FILE, --self-test, --blocks and --rate are required");
     }
   }
   return {options, {}};
 }
 
-void applyOptions(const Options& options, std::int32_t sampleRate, Analyser& analyser) {
-  analyser.settings.sampleRate = sampleRate;
-  analyser.settings.ampScale = options.ampScale;
-  analyser.settings.weighting = options.weighting;
-  analyser.settings.channelMode = options.channel;
-  analyser.analysis.changeFftSize(options.fftBits);
-  analyser.analysis.setWindow(options.window);
-  analyser.selfTest = options.selfTest;
+Settings settingsAt(const Options& options, std::int32_t sampleRate) {
+  Settings settings = options.settings;
+  settings.sampleRate = sampleRate;
+  return settings;
 }
 
 }  // namespace kestrel::analyze

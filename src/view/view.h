@@ -1,0 +1,115 @@
+// What the window shows, without a window: the plot, the two rulers, the two level bars, the
+// clip lamps and the bandwidth label, drawn from the analyser's blocks and redrawn by the
+// commands that change what they show. The window, kestrel-snapshot and kestrel-analyze
+// --picture all show a View, so they all show the same pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "capture/analyser.h"
+#include "display/displays.h"
+#include "display/surface.h"
+#include "view/layout.h"
+
+namespace kestrel {
+
+// The level bars' and clip lamps' design sizes.
+inline constexpr std::int32_t kLevelBarWidth = 291;
+inline constexpr std::int32_t kLevelBarHeight = 9;
+
+// Every call on the analyser's (the window's) thread. The View is the analyser's block observer
+// for the display (its owner hands it levelsMeasured and displayStep, alone or with others).
+// Change settings through the View's commands once it exists, so that what it shows follows.
+class View final : public BlockObserver {
+ public:
+  // Shows the analyser's present settings at the design layout: both rulers drawn, the plot in
+  // the colour of the visualisation. buttonFace is the desktop's face colour for controls: the
+  // unlit clip lamps and the level bars' surrounds.
+  explicit View(Analyser& analyser, Rgb buttonFace = kButtonFace);
+
+  View(const View&) = delete;
+  View& operator=(const View&) = delete;
+
+  // --- the commands; each changes its setting, then redraws what shows it
+  // Amplitude scale (1..32 linear, kAmpSqrt, kAmp100dB, kAmp135dB): the amplitude ruler.
+  void setAmplitudeScale(std::int32_t ampScale);
+  // Weighting (kWeightingNone, kWeightingA): nothing is redrawn.
+  void setWeighting(std::int32_t weighting);
+  // Frequency scale (1, 2, 3, kFreqLog): both rulers, and the plot repainted.
+  void setFrequencyScale(std::int32_t freqScale);
+  // Visualisation: the spectrographs enable the three other frequency scales again and paint
+  // the plot white; the spectrograms set the normal scale first (as that command does), disable
+  // the other three and paint it black; the stereo vector paints it black. Both rulers always.
+  void setVisualisation(Visualisation visualisation);
+  // Sample rate, for the next Start: both rulers.
+  void setSampleRate(std::int32_t sampleRate);
+  // Analysed channel: nothing is redrawn.
+  void setChannel(ChannelMode mode);
+  // FFT size 2^bits: a new engine and window table, the average restarted, both rulers, and the
+  // plot repainted.
+  void changeFftSize(std::int32_t bits);
+  // Window function: a new table and the average restarted; nothing is redrawn.
+  void setWindow(WindowFunction window);
+  // The self-test switch: nothing is redrawn; the next block reads it.
+  void setSelfTest(bool on);
+  // Every setting of wanted, through the commands above (the frequency scale before the
+  // visualisation, as a user would choose them).
+  void applySettings(const Settings& wanted);
+
+  // The window's client area changed: the layout follows it, the plot's vertical scale is
+  // recomputed, the plot keeps what its top-left corner showed (new area in its colour) and
+  // both rulers are redrawn. False, and nothing changes, when the plot would have no room.
+  bool resize(std::int32_t clientWidth, std::int32_t clientHeight);
+
+  // --- the BlockObserver's display part
+  // The level bars and clip lamps.
+  void levelsMeasured(const PeakScan& peaks) override;
+  // The chosen visualisation onto the plot.
+  void displayStep(const BlockResult& block) override;
+
+  // --- what the window shows
+  const Settings& settings() const { return analyser_.settings(); }
+  const Layout& layout() const { return layout_; }
+  std::int32_t levelsPerPixel() const { return levelsPerPixel_; }
+  // Whether "Stretched x2", "Stretched x3" and "Logarithmic" can be chosen.
+  bool frequencyScalesEnabled() const { return frequencyScalesEnabled_; }
+  Rgb panelColour() const { return plot_.background(); }
+  Rgb clipLeft() const { return clipLeft_; }
+  Rgb clipRight() const { return clipRight_; }
+  const std::string& bandwidthLabel() const { return bandwidthLabel_; }
+
+  // The surfaces, of which the controls show the top-left part: the plot all of it, the rulers
+  // layout().image1 and layout().image2, the bars all of them.
+  Surface& plot() { return plot_; }
+  Surface& amplitudeRuler() { return amplitudeRuler_; }
+  Surface& frequencyRuler() { return frequencyRuler_; }
+  Surface& barLeft() { return barLeft_; }
+  Surface& barRight() { return barRight_; }
+  const Surface& plot() const { return plot_; }
+  const Surface& amplitudeRuler() const { return amplitudeRuler_; }
+  const Surface& frequencyRuler() const { return frequencyRuler_; }
+  const Surface& barLeft() const { return barLeft_; }
+  const Surface& barRight() const { return barRight_; }
+
+ private:
+  void drawAmplitudeRuler();
+  void drawFrequencyRuler();
+  void paintPlot(Rgb colour);
+
+  Analyser& analyser_;
+  Rgb buttonFace_;
+  Layout layout_;
+  std::int32_t levelsPerPixel_ = 32;  // until the first resize
+  bool frequencyScalesEnabled_ = true;
+  Surface plot_;
+  Surface amplitudeRuler_{kAmplitudeRulerWidth, kAmplitudeRulerHeight};
+  Surface frequencyRuler_{kFrequencyRulerWidth, kFrequencyRulerHeight};
+  Surface barLeft_;
+  Surface barRight_;
+  Rgb clipLeft_;
+  Rgb clipRight_;
+  std::string bandwidthLabel_;
+};
+
+}  // namespace kestrel
