@@ -28,7 +28,8 @@ TEST(PulseLists, TheMonitorsAreInputsWithTheirWholeNames) {
   const DeviceId second = findInput(driver, "Monitor of KestrelSecond");
   ASSERT_GE(test, 0);
   ASSERT_GE(second, 0);
-  EXPECT_LT(test, second);  // by server index: the "test" sink was loaded first
+  EXPECT_EQ(test, 0);  // the default source leads
+  EXPECT_LT(test, second);
   WAVEINCAPS caps;
   ASSERT_EQ(driver.waveInGetDevCaps(test, caps), MMSYSERR_NOERROR);
   EXPECT_EQ(caps.dwFormats, kAllWaveFormats);
@@ -40,6 +41,19 @@ TEST(PulseLists, TheMonitorsAreInputsWithTheirWholeNames) {
   MixerId mixer = 0;
   EXPECT_EQ(driver.mixerGetID(test, &mixer, MIXER_OBJECTF_WAVEIN), MMSYSERR_NODRIVER);
   EXPECT_EQ(driver.mixerGetNumDevs(), 0u);
+}
+
+// What the user chose as the default input in the desktop's settings is listed first, so a fresh
+// start selects it; the rest keep the server's order.
+TEST(PulseLists, TheDefaultSourceComesFirst) {
+  ASSERT_EQ(sharedServer().pactl("set-default-source second.monitor"), 0);
+  PulseDriver driver(sharedOptions());
+  EXPECT_EQ(findInput(driver, "Monitor of KestrelSecond"), 0);
+  EXPECT_EQ(findInput(driver, "Monitor of KestrelTest"), 1);
+  WAVEINCAPS mapped;
+  ASSERT_EQ(driver.waveInGetDevCaps(WAVE_MAPPER, mapped), MMSYSERR_NOERROR);
+  EXPECT_EQ(mapped.szPname, "Monitor of KestrelSecond");
+  sharedServer().pactl("set-default-source test.monitor");
 }
 
 TEST(PulseLists, SinksAreOutputsWithTheirRealVolumes) {

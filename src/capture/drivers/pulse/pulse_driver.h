@@ -30,7 +30,8 @@ struct PulseStats {
 
 // Lists are read from the server by the count calls (waveInGetNumDevs, waveOutGetNumDevs,
 // mixerGetNumDevs); the calls that take an id answer from the list read last, so an id means
-// what it meant when the caller counted. Device id i is the i-th source by server index.
+// what it meant when the caller counted. Device id 0 is the server's default source, the others
+// follow by server index.
 //
 // Threads: every call may come from any one thread (the analyser's). The main loop's thread fills
 // the queued buffers and posts MM_WIM_DATA and WIM_DEVICE_LOST with the loop's lock held, so

@@ -51,7 +51,8 @@ struct CardEntry {
   std::string description;
 };
 
-// Every list ordered by the server's index, which is stable while an object exists.
+// Every list ordered by the server's index, which is stable while an object exists, except that
+// the default source leads the sources.
 struct ServerSnapshot {
   std::string defaultSource;
   std::vector<SourceEntry> sources;

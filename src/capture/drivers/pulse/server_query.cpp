@@ -166,6 +166,11 @@ MMRESULT fetchSnapshot(MainLoop& loop, pa_context* context, std::chrono::millise
   sortByIndex(pending.building.sources);
   sortByIndex(pending.building.sinks);
   sortByIndex(pending.building.cards);
+  // The input the user chose in the desktop's sound settings comes first: it is what a fresh
+  // start selects.
+  std::stable_partition(
+      pending.building.sources.begin(), pending.building.sources.end(),
+      [&](const SourceEntry& source) { return source.name == pending.building.defaultSource; });
   snapshot = std::move(pending.building);
   return MMSYSERR_NOERROR;
 }
