@@ -45,6 +45,10 @@ void Analyser::stop() {
 void Analyser::handleMessage(const WaveMessage& message) {
   switch (message.message) {
     case MM_WIM_DATA:
+      // A buffer of an earlier capture (another device handle) was taken back when that device
+      // closed: it never reaches this capture's handler. Without a capture it is handled as
+      // after Stop.
+      if (ring.capturing && message.device != ring.waveIn) break;
       handleBlock();
       break;
     case WIM_DEVICE_LOST:

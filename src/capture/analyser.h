@@ -65,8 +65,9 @@ class Analyser {
   void stop();
   bool capturing() const { return ring.capturing; }
 
-  // The message map: MM_WIM_DATA runs the block handler; WIM_DEVICE_LOST from the open device
-  // ends the capture; everything else is ignored.
+  // The message map: MM_WIM_DATA runs the block handler (unless it comes from a device other
+  // than the one capturing); WIM_DEVICE_LOST from the open device ends the capture; everything
+  // else is ignored.
   void handleMessage(const WaveMessage& message);
 
   // The block handler, for the buffer at ring.blockIndex.

@@ -1,7 +1,25 @@
 // Fixed-capacity, mutex-guarded message queue between a driver thread and its consumer.
 #include "capture/notification_queue.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
 namespace kestrel {
+
+NotificationQueue::NotificationQueue(WakeUp wakeUp) {
+  if (wakeUp == WakeUp::Descriptor) {
+    wakeUp_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeUp_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+  }
+}
+
+NotificationQueue::~NotificationQueue() {
+  if (wakeUp_ >= 0) close(wakeUp_);
+}
 
 void NotificationQueue::post(const WaveMessage& message) {
   {
@@ -14,6 +32,18 @@ void NotificationQueue::post(const WaveMessage& message) {
     ++count_;
   }
   posted_.notify_one();
+  if (wakeUp_ >= 0) {
+    // Adds one to the eventfd's counter: never blocks, allocates nothing. It can only fail when
+    // the counter is near 2^64, which nobody reaches.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(wakeUp_, &one, sizeof one);
+  }
+}
+
+void NotificationQueue::clearWakeUp() {
+  if (wakeUp_ < 0) return;
+  std::uint64_t count = 0;
+  [[maybe_unused]] const ssize_t read = ::read(wakeUp_, &count, sizeof count);
 }
 
 bool NotificationQueue::tryTake(WaveMessage& message) {

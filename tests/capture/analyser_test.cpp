@@ -57,6 +57,27 @@ TEST(Ring, StopWaitsForTheQueuedBuffersThenCloses) {
   EXPECT_EQ(rig.driver.stats().addBufferCalls, 6);
 }
 
+// Notifications of the first capture still waiting when the second starts (Stop then Start at
+// once) are not handed to the second capture's handler: its blocks start at buffer 0 and stay
+// in step with the device.
+TEST(Ring, NotificationsOfAnEarlierCaptureNeverReachTheNextOne) {
+  AnalyserRig rig(oneInput(sim::counter()));
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.deliver(1);
+  rig.analyser->stop();  // the four queued buffers fill and are announced, not yet handled
+  ASSERT_EQ(rig.queue.size(), 4u);
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.pump();  // the old four: ignored
+  EXPECT_EQ(rig.analyser->ring.blockIndex, 0);
+  rig.deliver(2);
+  ASSERT_EQ(rig.observer.blocks.size(), 3u);
+  EXPECT_EQ(rig.analyser->ring.blockIndex, 2);
+  EXPECT_EQ(rig.analyser->skippedBlocks(), 0);
+  // The new capture's first block continues the counter after the old capture's last buffer.
+  EXPECT_EQ(rig.observer.blocks[1].current[0], counterLeft(5 * 1024));
+  EXPECT_EQ(rig.observer.blocks[2].previous[0], counterLeft(5 * 1024));
+}
+
 TEST(Ring, SecondStartBeginsAtBufferZeroWithAFreshAverage) {
   AnalyserRig rig(oneInput(sim::sine(1000, 8000)));
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);

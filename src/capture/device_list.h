@@ -1,0 +1,24 @@
+// The input device list's rules: item i names device id i, and the selection is held by
+// position, so the list can be rebuilt whenever it may be looked at or used.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "capture/wave_driver.h"
+
+namespace kestrel {
+
+// One name per input device, in id order. A device whose query fails still gets its item (an
+// empty name), so that item position and device id stay equal.
+std::vector<std::string> inputDeviceNames(WaveDriver& driver);
+
+// The selection to restore after a rebuild to n items: the remembered index (-1 for none)
+// becomes the last item when n - 1 is smaller, compared as unsigned 32-bit numbers. So an index
+// past the new end and a remembered -1 both become the last item whenever there is one, and with
+// no items the remembered index is left as it was (selecting it in an empty list selects
+// nothing).
+std::int32_t keptSelection(std::int32_t remembered, std::uint32_t n);
+
+}  // namespace kestrel
