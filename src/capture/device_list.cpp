@@ -19,6 +19,12 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
   return names;
 }
 
+bool soundSystemReachable(WaveDriver& driver) {
+  if (driver.waveInGetNumDevs() > 0) return true;
+  WAVEINCAPS caps;
+  return driver.waveInGetDevCaps(WAVE_MAPPER, caps) != MMSYSERR_NODRIVER;
+}
+
 std::int32_t keptSelection(std::int32_t remembered, std::uint32_t n) {
   const std::uint32_t last = n - 1;  // wraps to 0xFFFFFFFF for an empty list
   if (last < static_cast<std::uint32_t>(remembered)) return static_cast<std::int32_t>(last);

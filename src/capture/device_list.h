@@ -14,6 +14,11 @@ namespace kestrel {
 // empty name), so that item position and device id stay equal.
 std::vector<std::string> inputDeviceNames(WaveDriver& driver);
 
+// Whether the sound system answers at all, read afresh: it lists an input, or at least does not
+// say that there is nothing to ask. After a capture ended by a lost device, this tells whether
+// only the device went away or the whole sound server did.
+bool soundSystemReachable(WaveDriver& driver);
+
 // The selection to restore after a rebuild to n items: the remembered index (-1 for none)
 // becomes the last item when n - 1 is smaller, compared as unsigned 32-bit numbers. So an index
 // past the new end and a remembered -1 both become the last item whenever there is one, and with

@@ -53,6 +53,13 @@ constexpr ClientSize clientSizeForPlot(std::int32_t plotWidth, std::int32_t plot
   return {plotWidth + 72, plotHeight + 132};
 }
 
+// The least client area a window may have: the design's least outer size, 840 x 384, less a
+// sizable frame of 4 pixels on each side, a 19-pixel caption and a 19-pixel menu bar. It leaves
+// the plot 760 x 206.
+constexpr ClientSize minimumClientSize() {
+  return {840 - 8, 384 - 46};
+}
+
 // The plot's vertical scale for its height: trunc(18022.4 / height), display-level units per
 // row. 18022.4 is 1.1 x 16384, so full scale lands a little above 91 % of the height. Never
 // below 1 (a plot taller than 18022 rows would give 0). Only for a positive height.

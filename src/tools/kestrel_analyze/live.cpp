@@ -7,8 +7,11 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "capture/analyser.h"
+#include "capture/device_list.h"
 #include "capture/drivers/pulse/pulse_driver.h"
 #include "capture/notification_queue.h"
 #include "tools/kestrel_analyze/block_writer.h"
@@ -41,29 +44,18 @@ class LiveObserver final : public BlockObserver {
   BlockWriter& writer_;
 };
 
-// Reads the device list afresh; false when no server answered (an empty list from a server
-// that is there is not that).
-bool serverReachable(WaveDriver& driver, std::uint32_t& inputs) {
-  inputs = driver.waveInGetNumDevs();
-  if (inputs > 0) return true;
-  WAVEINCAPS caps;
-  return driver.waveInGetDevCaps(WAVE_MAPPER, caps) != MMSYSERR_NODRIVER;
-}
-
 }  // namespace
 
 int listDevices() {
   pulse::PulseDriver driver;
-  std::uint32_t n = 0;
-  if (!serverReachable(driver, n)) {
+  const std::vector<std::string> names = inputDeviceNames(driver);
+  if (names.empty() && !soundSystemReachable(driver)) {
     std::fprintf(stderr, "kestrel-analyze: %s\n",
                  driver.waveInGetErrorText(MMSYSERR_NODRIVER).c_str());
     return 1;
   }
-  for (std::uint32_t id = 0; id < n; ++id) {
-    WAVEINCAPS caps;
-    driver.waveInGetDevCaps(static_cast<DeviceId>(id), caps);  // a failed query: an empty name
-    std::printf("%u\t%s\n", id, caps.szPname.c_str());
+  for (std::size_t id = 0; id < names.size(); ++id) {
+    std::printf("%zu\t%s\n", id, names[id].c_str());
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
 }
@@ -108,8 +100,7 @@ int runLive(const Options& options) {
   const bool flushed = std::fflush(stdout) == 0 && writer.ok();
   if (observer.lost) {
     // Say whether the device went or the whole sound server did.
-    std::uint32_t inputs = 0;
-    const MMRESULT why = serverReachable(driver, inputs) ? MMSYSERR_NODEVICE : MMSYSERR_NODRIVER;
+    const MMRESULT why = soundSystemReachable(driver) ? MMSYSERR_NODEVICE : MMSYSERR_NODRIVER;
     std::fprintf(stderr, "kestrel-analyze: the input stopped after %lld blocks: %s\n",
                  static_cast<long long>(writer.blocksWritten()),
                  driver.waveInGetErrorText(why).c_str());

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "capture/analyser.h"
-#include "capture/drivers/file/sndfile_source.h"
 #include "capture/drivers/simulated/simulated_driver.h"
 #include "capture/notification_queue.h"
 #include "tools/kestrel_analyze/block_writer.h"
+#include "tools/kestrel_analyze/input.h"
 #include "tools/kestrel_analyze/live.h"
 #include "tools/kestrel_analyze/options.h"
 #include "view/view.h"
@@ -45,29 +45,13 @@ int usageError(const std::string& why) {
 }
 
 int run(const analyze::Options& options) {
-  sim::SourcePtr signal = sim::silence();
-  std::int32_t rate = options.rate.value_or(0);
-  std::int64_t blocks = options.blocks.value_or(0);
-  const std::int32_t blockFrames = options.settings.blockFrames();
-
-  if (options.file) {
-    auto opened = SndfileSource::open(*options.file);
-    if (!opened) {
-      std::fprintf(stderr, "kestrel-analyze: %s\n", opened.error().text.c_str());
-      return 1;
-    }
-    const AudioFileInfo info = (*opened)->info();
-    if (!options.rate) rate = info.sampleRate;
-    if (rate <= 0) {
-      std::fprintf(stderr, "kestrel-analyze: '%s' has no usable sample rate; give --rate\n",
-                   options.file->c_str());
-      return 1;
-    }
-    // Every block is a whole buffer; the last partial one is padded with silence.
-    const std::int64_t fileBlocks = (info.frames + blockFrames - 1) / blockFrames;
-    blocks = options.blocks ? std::min(*options.blocks, fileBlocks) : fileBlocks;
-    signal = *opened;
+  auto input = analyze::openAnalysisInput(options);
+  if (!input) {
+    std::fprintf(stderr, "kestrel-analyze: %s\n", input.error().text.c_str());
+    return 1;
   }
+  const std::int32_t rate = input->rate;
+  const std::int64_t blocks = input->blocks;
 
   if (options.pictureDir) {
     // Find out now, not after the whole run, that the pictures cannot be written.
@@ -80,10 +64,7 @@ int run(const analyze::Options& options) {
     }
   }
 
-  sim::Config config;
-  config.inputs.push_back(
-      {options.file ? *options.file : std::string("silence"), kAllWaveFormats, signal, {}});
-  sim::SimulatedDriver driver(std::move(config));
+  sim::SimulatedDriver driver(std::move(input->device));
   NotificationQueue queue;
   auto analyser = std::make_unique<Analyser>(driver, queue);
 

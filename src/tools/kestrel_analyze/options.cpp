@@ -1,7 +1,9 @@
 // Parsing and checking kestrel-analyze's options; every mistake gets its own one-line reason.
 #include "tools/kestrel_analyze/options.h"
 
+#include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <string_view>
 #include <utility>
 
@@ -44,6 +46,28 @@ const char* const kUsage =
     "                  reading FILE, until --blocks N or Ctrl-C (default rate 44100)\n"
     "  --help          print this text\n";
 
+const char* const kSnapshotUsage =
+    "usage: kestrel-snapshot [--fft 1024|2048|4096] [--window hanning|kaiser-bessel|flat-top]\n"
+    "                        [--scale x1|x2|x4|x8|x16|x32|sqrt|100db|135db] [--weighting zero|a]\n"
+    "                        [--channel left|right|sum|diff] [--rate HZ] [--self-test] [--blocks "
+    "N]\n"
+    "                        [--visualisation spectrograph|average|spectrogram-h|spectrogram-v]\n"
+    "                        [--freq-scale normal|x2|x3|log] [--size WxH] [--surfaces DIR]\n"
+    "                        --out FILE [FILE]\n"
+    "\n"
+    "Starts Kestrel's window without a screen, plays FILE (any format libsndfile reads) or the\n"
+    "self-test sweep through it block by block, choosing the settings with the window's own\n"
+    "menus and buttons, and writes a PNG picture of the whole window.\n"
+    "\n"
+    "  --fft, --window, --scale, --weighting, --channel, --rate, --self-test, --blocks\n"
+    "                  as for kestrel-analyze (without FILE, --self-test, --blocks and --rate)\n"
+    "  --visualisation V  what the plot shows (default spectrograph)\n"
+    "  --freq-scale F  frequency axis of the spectrographs (default normal)\n"
+    "  --size WxH      the window's client area (default 1020x519, at least 832x338)\n"
+    "  --surfaces DIR  also write what the window shows, 1:1, as kestrel-analyze --picture does\n"
+    "  --out FILE      the PNG file of the window\n"
+    "  --help          print this text\n";
+
 namespace {
 
 template <typename T>
@@ -79,7 +103,19 @@ constexpr std::int32_t kMaxRate = 768000;
 
 }  // namespace
 
-ParseResult parseOptions(const std::vector<std::string>& args) {
+// The options each tool takes besides --help, --self-test and FILE.
+bool takes(Tool tool, std::string_view name) {
+  using Names = std::initializer_list<std::string_view>;
+  const Names shared = {"--fft",  "--window", "--scale",         "--weighting", "--channel",
+                        "--rate", "--blocks", "--visualisation", "--freq-scale"};
+  const Names analyzeOnly = {"--format", "--picture", "--plot-size", "--device"};
+  const Names snapshotOnly = {"--size", "--surfaces", "--out"};
+  const Names own = tool == Tool::Analyze ? analyzeOnly : snapshotOnly;
+  return std::find(shared.begin(), shared.end(), name) != shared.end() ||
+         std::find(own.begin(), own.end(), name) != own.end();
+}
+
+ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
   Options options;
   std::string pictureOnly;  // a picture option given, for the check that --picture is there
   auto fail = [](std::string why) { return ParseResult{std::nullopt, std::move(why)}; };
@@ -111,7 +147,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
       options.help = true;
       return {options, {}};
     }
-    if (arg == "--list-devices") {
+    if (arg == "--list-devices" && tool == Tool::Analyze) {
       if (!flagOnly()) return fail("--list-devices takes no value");
       options.listDevices = true;
       continue;
@@ -132,12 +168,7 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     if (arg.starts_with("-") && arg.size() > 1) {
       std::string_view v;
       const std::string name(arg);
-      if (name != "--fft" && name != "--window" && name != "--scale" && name != "--weighting" &&
-          name != "--channel" && name != "--rate" && name != "--blocks" && name != "--format" &&
-          name != "--picture" && name != "--visualisation" && name != "--freq-scale" &&
-          name != "--plot-size" && name != "--device") {
-        return fail("unknown option " + name);
-      }
+      if (!takes(tool, name)) return fail("unknown option " + name);
       if (!takeValue(v)) return fail(name + " needs a value");
       const std::string shown(v);
       if (name == "--fft") {
@@ -217,6 +248,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                                   options.settings.freqScale))
           return fail("--freq-scale must be normal, x2, x3 or log, not '" + shown + "'");
         pictureOnly = name;
+      } else if (name == "--size") {
+        const ClientSize least = minimumClientSize();
+        if (!parseSize(v, options.clientWidth, options.clientHeight) ||
+            options.clientWidth < least.width || options.clientHeight < least.height)
+          return fail("--size must be WIDTHxHEIGHT from " + std::to_string(least.width) + "x" +
+                      std::to_string(least.height) + " to 8192x8192, not '" + shown + "'");
+      } else if (name == "--surfaces") {
+        if (v.empty()) return fail("--surfaces needs a directory");
+        options.surfacesDir = shown;
+      } else if (name == "--out") {
+        if (v.empty()) return fail("--out needs a file name");
+        options.out = shown;
       } else if (name == "--plot-size") {
         if (!parseSize(v, options.plotWidth, options.plotHeight))
           return fail("--plot-size must be WIDTHxHEIGHT from 1x1 to 8192x8192, not '" + shown +
@@ -229,6 +272,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
     options.file = std::string(arg);
   }
 
+  if (tool == Tool::Snapshot) {
+    if (!options.out) return fail("--out FILE is required");
+    // The window offers no stereo vector: its menu item is never enabled.
+    if (options.settings.visualisation == Visualisation::StereoVector)
+      return fail("the window does not offer the stereo-vector visualisation");
+    pictureOnly.clear();
+  }
   if (!pictureOnly.empty() && !options.pictureDir) {
     return fail(pictureOnly + " needs --picture DIR");
   }

@@ -8,10 +8,15 @@
 
 #include "analysis/settings.h"
 #include "capture/analyser.h"
+#include "view/layout.h"
 
 namespace kestrel::analyze {
 
 enum class Format { Jsonl, Csv };
+
+// The two tools that read these options: kestrel-analyze, and kestrel-snapshot, which takes the
+// same analysis options and draws the real window instead of printing.
+enum class Tool { Analyze, Snapshot };
 
 struct Options {
   // The analysis and display settings chosen; the sample rate is set from rate, or the file's.
@@ -30,6 +35,12 @@ struct Options {
   std::optional<std::string> pictureDir;
   std::int32_t plotWidth = 948;  // the plot at the window's design size
   std::int32_t plotHeight = 387;
+
+  // kestrel-snapshot: the window's picture, its client area, and optionally its surfaces.
+  std::optional<std::string> out;
+  std::optional<std::string> surfacesDir;
+  std::int32_t clientWidth = kDesignClientWidth;
+  std::int32_t clientHeight = kDesignClientHeight;
 };
 
 // Either options, or what is wrong with the command line (one line, no usage).
@@ -38,9 +49,10 @@ struct ParseResult {
   std::string error;
 };
 
-ParseResult parseOptions(const std::vector<std::string>& args);
+ParseResult parseOptions(const std::vector<std::string>& args, Tool tool = Tool::Analyze);
 
 extern const char* const kUsage;
+extern const char* const kSnapshotUsage;
 
 // The settings of the command line, at sampleRate.
 Settings settingsAt(const Options& options, std::int32_t sampleRate);

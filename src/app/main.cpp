@@ -1,0 +1,29 @@
+// Kestrel: the window over the sound server's inputs. Reads no command line, file or setting,
+// and stores nothing.
+#include <cstdio>
+#include <exception>
+
+#include "app/application.h"
+#include "app/qt_message_boxes.h"
+#include "app/tform1.h"
+#include "capture/drivers/pulse/pulse_driver.h"
+
+int main(int argc, char** argv) {
+  using namespace kestrel;
+  app::Application application(argc, argv);
+  app::QtMessageBoxes boxes;
+  application.setMessageBoxes(&boxes);
+  try {
+    pulse::PulseDriver driver;
+    app::TForm1 Form1(driver, boxes);
+    boxes.setWindow(&Form1);
+    application.closeOnTerminationSignals(&Form1);
+    Form1.show();
+    application.exec();
+  } catch (const std::exception& e) {
+    boxes.show({e.what(), "Kestrel", app::BoxIcon::Exclamation, app::BoxOwner::Application});
+  } catch (...) {
+    boxes.show({"", "Kestrel", app::BoxIcon::Exclamation, app::BoxOwner::Application});
+  }
+  return 0;
+}

@@ -1,0 +1,48 @@
+// Showing a surface in a widget.
+#include "app/surface_widget.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace kestrel::app {
+
+SurfaceWidget::SurfaceWidget(Surface& surface, QWidget* parent)
+    : QWidget(parent), surface_(surface) {
+  // Every pixel is painted by paintEvent: nothing to erase first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+const QImage& SurfaceWidget::image() {
+  const auto* pixels = reinterpret_cast<const uchar*>(surface_.pixels());
+  if (image_.constBits() != pixels || image_.width() != surface_.width() ||
+      image_.height() != surface_.height()) {
+    // Wraps the surface's memory: 0xffRRGGBB rows are Qt's RGB32 layout.
+    image_ = QImage(pixels, surface_.width(), surface_.height(),
+                    static_cast<qsizetype>(surface_.bytesPerLine()), QImage::Format_RGB32);
+  }
+  return image_;
+}
+
+QRect SurfaceWidget::updateChanged() {
+  const Rect changed = surface_.takeChanged();
+  const QRect rect =
+      QRect(changed.left, changed.top, changed.width(), changed.height()) & this->rect();
+  if (!rect.isEmpty()) update(rect);
+  return rect;
+}
+
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  // One surface pixel per logical pixel; at a device-pixel ratio above 1 each becomes a block of
+  // device pixels, never a blurred one.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  const QImage& picture = image();
+  const QRect wanted = event->rect();
+  const QRect shown = wanted & picture.rect();
+  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture, shown);
+  // Below or right of the surface (a ruler shorter than a very tall window): the face colour.
+  const QRegion rest = QRegion(wanted) - QRegion(shown);
+  for (const QRect& r : rest) painter.fillRect(r, palette().color(QPalette::Window));
+}
+
+}  // namespace kestrel::app

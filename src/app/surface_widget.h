@@ -1,0 +1,32 @@
+// A control that shows a surface of the view 1:1 in logical pixels: the top-left part of the
+// surface that fits the control, and the window's face colour where the surface ends. It paints
+// straight from the surface's memory (no copy per block) and only the rectangle asked for.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include "display/surface.h"
+
+namespace kestrel::app {
+
+class SurfaceWidget final : public QWidget {
+  Q_OBJECT
+ public:
+  SurfaceWidget(Surface& surface, QWidget* parent);
+
+  // Repaints what the surface reports as changed since it was last asked, where the control
+  // shows it. Returns the rectangle asked for.
+  QRect updateChanged();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  const QImage& image();
+
+  Surface& surface_;
+  QImage image_;  // over the surface's pixels; remade when the surface is resized
+};
+
+}  // namespace kestrel::app

@@ -1,0 +1,229 @@
+// Kestrel's main window: every control and menu of the design, each command wired to the view,
+// Start and Stop, the device list, the block notifications and the message boxes. A thin shell:
+// what it shows and what each command does to it live in the View.
+#pragma once
+
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/controls.h"
+#include "app/message_boxes.h"
+#include "app/surface_widget.h"
+#include "capture/analyser.h"
+#include "capture/notification_queue.h"
+#include "view/view.h"
+
+class QAction;
+class QActionGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QRadioButton;
+class QSocketNotifier;
+
+namespace kestrel::app {
+
+// The window's title and where the design places it.
+inline constexpr const char* kWindowTitle = "Kestrel v3.91";
+inline constexpr int kDesignLeft = 199;
+inline constexpr int kDesignTop = 142;
+
+class TForm1 final : public QMainWindow, private BlockObserver {
+  Q_OBJECT
+ public:
+  // driver: where the inputs come from; boxes: how messages are shown. Both outlive the window.
+  TForm1(WaveDriver& driver, MessageBoxes& boxes, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Resizes the window so that its client area is width x height (the layout follows at once).
+  void setClientSize(int width, int height);
+
+  // Hands every notification the driver has posted to the block handler, in order, and shows
+  // what the blocks drew. The event loop calls it when the driver wakes it; tests may too.
+  void takeNotifications();
+
+  Analyser& analyser() { return *analyser_; }
+  View& view() { return *view_; }
+  NotificationQueue& notifications() { return queue_; }
+
+  // --- controls, named as in the design (parents as there)
+  ClientArea* client;
+  QGroupBox* GroupBox4;
+  SurfaceWidget* Image1;
+  SurfaceWidget* Panel1;
+  SurfaceWidget* Image2;
+  QGroupBox* GroupBox1;
+  QLabel* Label8;
+  QLabel* Label9;
+  SurfaceWidget* BarGraphL;
+  SurfaceWidget* BarGraphR;
+  ColourPanel* ClipL;
+  ColourPanel* ClipR;
+  QLabel* Label3;
+  QLabel* Label7;
+  QLabel* Label6;
+  QLabel* Label5;
+  QLabel* Label2;
+  QLabel* Label4;
+  QLabel* Label1;
+  QGroupBox* GroupBox2;
+  QRadioButton* AnLeftRB;
+  QRadioButton* AnRightRB;
+  QRadioButton* AnSum;
+  QRadioButton* AnDiff;
+  QLabel* BandwidthLabel;
+  DeviceCombo* DeviceSelectCombo;
+  QPushButton* StartButton;
+  QCheckBox* SelfTestCheckBox;
+
+  // --- the menu bar and its menus
+  QMenuBar* MainMenu1;
+  QMenu* Scales1;
+  QAction* x1linear1;
+  QAction* x2linear1;
+  QAction* x4linear1;
+  QAction* x8linear1;
+  QAction* x16linear1;
+  QAction* x32linear1;
+  QAction* squarerootcompressed1;
+  QAction* N100dBlogarithmic1;
+  QAction* N135dBlogarithmic1;
+  QAction* ZeroWeighted1;
+  QAction* Aweighted1;
+  QMenu* Horizontalscale1;
+  QAction* HNormal1;
+  QAction* HStretchedx21;
+  QAction* HStretchedx31;
+  QAction* HLogarithmic1;
+  QAction* LaunchRecordingmixer1;
+  QMenu* Spectrogram1;
+  QAction* Spectrograph1;
+  QAction* SpectrographAve1;
+  QAction* Spectrogram2;
+  QAction* SpectrogramV1;
+  QAction* Stereovec1;
+  QMenu* Samplerate1;
+  QAction* N2kHz1;
+  QAction* N4kHz1;
+  QAction* N8kHz1;
+  QAction* N16kHz1;
+  QAction* N2205kHz1;
+  QAction* N24kHz1;
+  QAction* N32kHz1;
+  QAction* N441kHz1;
+  QAction* N48kHz1;
+  QMenu* F1;
+  QAction* N10241;
+  QAction* N20481;
+  QAction* N40961;
+  QMenu* FFTWindow1;
+  QAction* Hanningraisedcosine1;
+  QAction* KaiserBessel1;
+  QAction* Flattop1;
+  QMenu* Help1;
+  QAction* Devicecapabilities1;
+  QAction* Releasenotes1;
+  QAction* About1;
+
+ public slots:
+  // --- the handlers
+  void StartButtonClick();
+  void FormResize();
+  void DeviceSelectComboEnter();
+  void DeviceSelectComboDropDown();
+  void refreshDeviceList();
+  void AnLeftRBClick();
+  void AnRightRBClick();
+  void AnSumClick();
+  void AnDiffClick();
+  void x1linear1Click();
+  void x2linear1Click();
+  void x4linear1Click();
+  void x8linear1Click();
+  void x16linear1Click();
+  void x32linear1Click();
+  void squarerootcompressed1Click();
+  void N100dBlogarithmic1Click();
+  void N135dBlogarithmic1Click();
+  void ZeroWeighted1Click();
+  void Aweighted1Click();
+  void HNormal1Click();
+  void HStretchedx21Click();
+  void HStretchedx31Click();
+  void HLogarithmic1Click();
+  void Spectrograph1Click();
+  void SpectrographAve1Click();
+  void Spectrogram2Click();
+  void SpectrogramV1Click();
+  void Stereovec1Click();
+  void N2kHz1Click();
+  void N4kHz1Click();
+  void N8kHz1Click();
+  void N16kHz1Click();
+  void N2205kHz1Click();
+  void N24kHz1Click();
+  void N32kHz1Click();
+  void N441kHz1Click();
+  void N48kHz1Click();
+  void N10241Click();
+  void N20481Click();
+  void N40961Click();
+  void Hanningraisedcosine1Click();
+  void KaiserBessel1Click();
+  void Flattop1Click();
+  void LaunchRecordingmixer1Click();
+  void Devicecapabilities1Click();
+  void Releasenotes1Click();
+  void About1Click();
+
+ protected:
+  // FormClose: a running capture ends (bounded waits, the device closed) before the window goes.
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  // BlockObserver: what a block hands the window.
+  void levelsMeasured(const PeakScan& peaks) override;
+  void displayStep(const BlockResult& block) override;
+  void requeueFailed(MMRESULT code) override;
+  void deviceLost() override;
+
+  void createControls();
+  void createMenus();
+  void setTabOrder();
+  void placeControls(const Layout& layout);
+  void startCapture();
+  void stopCapture();
+  void setCapturing(bool capturing);
+  // After a command: the marks, enabled states, rulers and plot as the view now has them.
+  void showSettings();
+  // After blocks: what they drew.
+  void showBlocks();
+  void showFailure(const MessageBox& box);
+  // Runs a command of the view, then shows what it changed.
+  void command(const std::function<void(View&)>& change);
+
+  WaveDriver& driver_;
+  MessageBoxes& boxes_;
+  NotificationQueue queue_{NotificationQueue::WakeUp::Descriptor};
+  std::unique_ptr<Analyser> analyser_;  // large: the buffers and working arrays live inside
+  std::unique_ptr<View> view_;
+  QSocketNotifier* wakeUp_ = nullptr;
+  int failureBoxesOpen_ = 0;  // capture failure boxes open right now (nested loops)
+
+  // Which mark each setting value puts where.
+  template <typename T>
+  struct Mark {
+    QAction* action;
+    T value;
+  };
+  std::vector<Mark<std::int32_t>> ampMarks_, weightingMarks_, freqMarks_, rateMarks_, fftMarks_;
+  std::vector<Mark<Visualisation>> visualisationMarks_;
+  std::vector<Mark<WindowFunction>> windowMarks_;
+};
+
+}  // namespace kestrel::app

@@ -1,0 +1,168 @@
+// kestrel-snapshot: Kestrel's real window without a screen. Plays a file or the self-test sweep
+// through a simulated input, one buffer at a time, choosing the settings with the window's own
+// menus and buttons, and writes a picture of the whole window (and, if asked, its surfaces).
+#include <QAction>
+#include <QCheckBox>
+#include <QImage>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/tform1.h"
+#include "tools/kestrel_analyze/input.h"
+#include "tools/kestrel_analyze/options.h"
+#include "view/view_pictures.h"
+
+namespace {
+
+using namespace kestrel;
+
+// Boxes have no one to answer them here: each is a failure, said on stderr.
+class PrintedBoxes final : public app::MessageBoxes {
+ public:
+  void show(const app::MessageBox& box) override {
+    std::fprintf(stderr, "kestrel-snapshot: the window says: %s%s%s\n", box.caption.c_str(),
+                 box.caption.empty() ? "" : ": ", box.text.c_str());
+    ++shown;
+  }
+  bool replaceOpen(const app::MessageBox&) override { return false; }
+  int shown = 0;
+};
+
+int usageError(const std::string& why) {
+  std::fprintf(stderr, "kestrel-snapshot: %s\n%s", why.c_str(), analyze::kSnapshotUsage);
+  return 2;
+}
+
+int fail(const std::string& why) {
+  std::fprintf(stderr, "kestrel-snapshot: %s\n", why.c_str());
+  return 1;
+}
+
+// The menu item that carries a value, if the window offers it.
+template <typename T>
+QAction* itemFor(const std::vector<std::pair<QAction*, T>>& items, T value) {
+  for (const auto& [action, v] : items)
+    if (v == value) return action;
+  return nullptr;
+}
+
+// Chooses every setting of the command line as a user would: menu items and radio buttons.
+std::string chooseSettings(app::TForm1& w, const Settings& s) {
+  const std::vector<std::pair<QAction*, std::int32_t>> fft = {
+      {w.N10241, 10}, {w.N20481, 11}, {w.N40961, 12}};
+  const std::vector<std::pair<QAction*, WindowFunction>> windows = {
+      {w.Hanningraisedcosine1, WindowFunction::Hanning},
+      {w.KaiserBessel1, WindowFunction::KaiserBessel},
+      {w.Flattop1, WindowFunction::FlatTop}};
+  const std::vector<std::pair<QAction*, std::int32_t>> scales = {
+      {w.x1linear1, 1},
+      {w.x2linear1, 2},
+      {w.x4linear1, 4},
+      {w.x8linear1, 8},
+      {w.x16linear1, 16},
+      {w.x32linear1, 32},
+      {w.squarerootcompressed1, kAmpSqrt},
+      {w.N100dBlogarithmic1, kAmp100dB},
+      {w.N135dBlogarithmic1, kAmp135dB}};
+  const std::vector<std::pair<QAction*, std::int32_t>> weightings = {
+      {w.ZeroWeighted1, kWeightingNone}, {w.Aweighted1, kWeightingA}};
+  const std::vector<std::pair<QAction*, std::int32_t>> frequencyScales = {
+      {w.HNormal1, 1}, {w.HStretchedx21, 2}, {w.HStretchedx31, 3}, {w.HLogarithmic1, kFreqLog}};
+  const std::vector<std::pair<QAction*, Visualisation>> visualisations = {
+      {w.Spectrograph1, Visualisation::Spectrograph},
+      {w.SpectrographAve1, Visualisation::SpectrographAverage},
+      {w.Spectrogram2, Visualisation::SpectrogramH},
+      {w.SpectrogramV1, Visualisation::SpectrogramV}};
+  const std::vector<std::pair<QAction*, std::int32_t>> rates = {
+      {w.N8kHz1, 8000},   {w.N16kHz1, 16000},  {w.N2205kHz1, 22050}, {w.N24kHz1, 24000},
+      {w.N32kHz1, 32000}, {w.N441kHz1, 44100}, {w.N48kHz1, 48000}};
+
+  QAction* rate = itemFor(rates, s.sampleRate);
+  if (rate == nullptr) {
+    return std::to_string(s.sampleRate) +
+           " Hz is not a sample rate the window offers (8000, 16000, 22050, 24000, 32000, 44100 "
+           "or 48000); give one of them with --rate";
+  }
+  rate->trigger();
+  itemFor(fft, s.fftBits)->trigger();
+  itemFor(windows, s.window)->trigger();
+  itemFor(scales, s.ampScale)->trigger();
+  itemFor(weightings, s.weighting)->trigger();
+  itemFor(frequencyScales, s.freqScale)->trigger();
+  itemFor(visualisations, s.visualisation)->trigger();
+  switch (s.channelMode) {
+    case ChannelMode::Left:
+      w.AnLeftRB->click();
+      break;
+    case ChannelMode::Right:
+      w.AnRightRB->click();
+      break;
+    case ChannelMode::Sum:
+      w.AnSum->click();
+      break;
+    case ChannelMode::Diff:
+      w.AnDiff->click();
+      break;
+  }
+  w.SelfTestCheckBox->setChecked(s.selfTest);
+  return {};
+}
+
+int run(const analyze::Options& options, int argc, char** argv) {
+  auto input = analyze::openAnalysisInput(options);
+  if (!input) return fail(input.error().text);
+
+  // No screen: the window draws into memory exactly as it would on one.
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  app::Application application(argc, argv);
+  PrintedBoxes boxes;
+  application.setMessageBoxes(&boxes);
+  sim::SimulatedDriver driver(std::move(input->device));
+  app::TForm1 window(driver, boxes);
+  window.show();
+  window.setClientSize(options.clientWidth, options.clientHeight);
+  QCoreApplication::processEvents();
+
+  if (const std::string why = chooseSettings(window, analyze::settingsAt(options, input->rate));
+      !why.empty()) {
+    return fail(why);
+  }
+  window.StartButton->click();
+  if (!window.analyser().capturing() || boxes.shown > 0) return fail("the capture did not start");
+  for (std::int64_t block = 0; block < input->blocks; ++block) {
+    if (!driver.deliverBuffer()) return fail("the input stopped delivering");
+    window.takeNotifications();
+    if (boxes.shown > 0) return fail("a block failed");
+  }
+  QCoreApplication::processEvents();
+
+  const QImage picture = window.grab().toImage();
+  if (!picture.save(QString::fromStdString(*options.out), "PNG")) {
+    return fail("cannot write '" + *options.out + "'");
+  }
+  if (options.surfacesDir) {
+    if (auto written = writeViewPictures(window.view(), *options.surfacesDir); !written) {
+      return fail(written.error().text);
+    }
+  }
+  window.close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const auto parsed = kestrel::analyze::parseOptions(args, kestrel::analyze::Tool::Snapshot);
+  if (parsed.options && parsed.options->help) {
+    std::fputs(kestrel::analyze::kSnapshotUsage, stdout);
+    return 0;
+  }
+  if (!parsed.options) return usageError(parsed.error);
+  return run(*parsed.options, argc, argv);
+}
