@@ -9,8 +9,11 @@
 #include <memory>
 
 #include "capture/analyser.h"
+#include "capture/device_name.h"
 #include "capture/drivers/pulse/pulse_driver.h"
+#include "capture/drivers/pulse/pulse_errors.h"
 #include "capture/notification_queue.h"
+#include "diagnostics/capabilities_report.h"
 #include "tools/kestrel_analyze/block_writer.h"
 
 namespace kestrel::analyze {
@@ -63,9 +66,28 @@ int listDevices() {
   for (std::uint32_t id = 0; id < n; ++id) {
     WAVEINCAPS caps;
     driver.waveInGetDevCaps(static_cast<DeviceId>(id), caps);  // a failed query: an empty name
-    std::printf("%u\t%s\n", id, caps.szPname.c_str());
+    std::printf("%u\t%s\n", id, printableName(caps.szPname).c_str());
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int printCapabilities() {
+  pulse::PulseDriver driver;
+  for (const std::string& line : capabilitiesReport(driver)) std::printf("%s\n", line.c_str());
+  // Empty lists from a server that is there are not an error; no server, or none answering, is
+  // worth a line.
+  if (driver.waveInGetNumDevs() == 0) {
+    WAVEINCAPS caps;
+    const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
+    if (probe == pulse::kNoServer || probe == pulse::kServerTimedOut) {
+      std::fprintf(stderr, "kestrel-analyze: %s\n", driver.waveInGetErrorText(probe).c_str());
+    }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "kestrel-analyze: could not write the output\n");
+    return 1;
+  }
+  return 0;
 }
 
 int runLive(const Options& options) {
