@@ -61,11 +61,19 @@ struct ChildPlan {
   const char* path;
   char* const* argv;
   char* const* envp;
-  int statusWrite;  // the pipe's write end
-  int devNull;      // for stdin; -1: leave stdin as it is
+  int statusWrite;  // the pipe's write end, above kStatusFd
+  int devNull;      // for stdin, above kStatusFd; -1: leave stdin as it is
   struct sigaction defaultAction;
   sigset_t noSignals;
 };
+
+// fd moved to the lowest free descriptor above kStatusFd, close-on-exec; -1 on failure.
+int aboveStatusFd(int fd) {
+  if (fd < 0) return -1;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kStatusFd + 1);
+  ::close(fd);
+  return moved;
+}
 
 void reportFailure(int fd, char mark) {
   [[maybe_unused]] const ssize_t written = ::write(fd, &mark, 1);
@@ -82,11 +90,10 @@ void reportFailure(int fd, char mark) {
   ::setsid();
   for (int s = 1; s < NSIG; ++s) ::sigaction(s, &plan.defaultAction, nullptr);
   ::sigprocmask(SIG_SETMASK, &plan.noSignals, nullptr);
-  if (plan.devNull >= 0) ::dup2(plan.devNull, STDIN_FILENO);
+  // Both descriptors lie above the ones they are copied to, so neither copy closes the other.
   // dup2 leaves the copy without close-on-exec; the original keeps it.
-  if (plan.statusWrite == kStatusFd) {
-    ::fcntl(kStatusFd, F_SETFD, 0);
-  } else if (::dup2(plan.statusWrite, kStatusFd) < 0) {
+  if (plan.devNull >= 0) ::dup2(plan.devNull, STDIN_FILENO);
+  if (::dup2(plan.statusWrite, kStatusFd) < 0) {
     reportFailure(plan.statusWrite, kExecFailed);
     ::_exit(127);
   }
@@ -170,12 +177,17 @@ ProcessStart RealProcessStarter::start(const std::vector<std::string>& argv) {
 
   int status[2];
   if (::pipe2(status, O_CLOEXEC) != 0) return ProcessStart::Failed;
+  status[1] = aboveStatusFd(status[1]);
+  if (status[1] < 0) {
+    ::close(status[0]);
+    return ProcessStart::Failed;
+  }
   ChildPlan plan{};
   plan.path = path.c_str();
   plan.argv = argPointers.data();
   plan.envp = envPointers.data();
   plan.statusWrite = status[1];
-  plan.devNull = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  plan.devNull = aboveStatusFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
   plan.defaultAction.sa_handler = SIG_DFL;
   sigemptyset(&plan.defaultAction.sa_mask);
   sigemptyset(&plan.noSignals);
