@@ -150,9 +150,10 @@ TEST(RealProcessStarter, LooksNextToTheProgramFirstThenOnPath) {
   EXPECT_EQ(starter.find((rig.bin() / "path-only").string()), rig.bin() / "path-only");
   // An empty PATH entry is not the current directory.
   ::setenv("PATH", (":" + rig.own().string() + "/nothing:").c_str(), 1);
+  const fs::path workingDirectory = fs::current_path();
   fs::current_path(rig.bin());
   EXPECT_EQ(starter.find("path-only"), fs::path());
-  fs::current_path(fs::temp_directory_path());
+  fs::current_path(workingDirectory);
   // By default, "next to the program" is the running program's own directory.
   EXPECT_EQ(RealProcessStarter().ownDirectory(), fs::path(KESTREL_TEST_BINARY_DIR));
 }
