@@ -1,7 +1,7 @@
 // Reading the input device list and keeping its selection by position.
 #include "capture/device_list.h"
 
-#include <utility>
+#include "capture/device_name.h"
 
 namespace kestrel {
 
@@ -14,7 +14,7 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
     if (driver.waveInGetDevCaps(static_cast<DeviceId>(id), caps) != MMSYSERR_NOERROR) {
       caps.szPname.clear();  // whatever a failed query left is not a name
     }
-    names.push_back(std::move(caps.szPname));
+    names.push_back(printableName(caps.szPname));
   }
   return names;
 }

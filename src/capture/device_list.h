@@ -10,8 +10,9 @@
 
 namespace kestrel {
 
-// One name per input device, in id order. A device whose query fails still gets its item (an
-// empty name), so that item position and device id stay equal.
+// One name per input device, in id order, safe to show on one line (printableName). A device
+// whose query fails still gets its item (an empty name), so that item position and device id
+// stay equal.
 std::vector<std::string> inputDeviceNames(WaveDriver& driver);
 
 // Whether the sound system answers at all, read afresh: it lists an input, or at least does not

@@ -218,6 +218,14 @@ TEST(SimulatedDriverQueries, MixerOfAnInputDevice) {
   SimulatedDriver empty(Config{});
   EXPECT_EQ(empty.mixerGetID(WAVE_MAPPER, &mixer, MIXER_OBJECTF_WAVEIN), MMSYSERR_NODRIVER);
   EXPECT_EQ(mixer, 42u);
+
+  // An injected answer leaves the id alone, until the faults are cleared.
+  driver.failMixerGetID(MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(driver.mixerGetID(0, &mixer, MIXER_OBJECTF_WAVEIN), MMSYSERR_BADDEVICEID);
+  EXPECT_EQ(mixer, 42u);
+  driver.clearFaults();
+  EXPECT_EQ(driver.mixerGetID(0, &mixer, MIXER_OBJECTF_WAVEIN), MMSYSERR_NOERROR);
+  EXPECT_EQ(mixer, 1u);
 }
 
 }  // namespace

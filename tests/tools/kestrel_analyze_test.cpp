@@ -1,10 +1,16 @@
 // kestrel-analyze end to end on small generated recordings: where tones land, clipping, the
-// two output formats, block counting and padding, and every kind of error exit.
+// two output formats, block counting and padding, every kind of error exit, and the capabilities
+// report when no sound server is there.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -173,11 +179,43 @@ TEST(KestrelAnalyze, ErrorsExitWithTheRightStatusAndMessage) {
                                 {"--blocks -1 x.wav", 2, "--blocks must be"},
                                 {"'" + (dir / "missing.wav").string() + "'", 1, "missing.wav"},
                                 {"'" + notAudio + "'", 1, "notes.txt"},
+                                {"--capabilities=yes", 2, "--capabilities takes no value"},
+                                {"--capabilities --device 0", 2, "cannot be combined"},
+                                {"--capabilities x.wav", 2, "cannot be combined"},
                             },
                             dir);
   const auto help = runTool(kTool, "--help", dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, 22), "usage: kestrel-analyze");
+}
+
+TEST(KestrelAnalyze, CapabilitiesWithoutAServerPrintsTheEmptyReportAndSaysSo) {
+  const auto dir = testOutputDir("capabilities-no-server");
+  // A socket nobody listens on any more: connecting is refused, as with a server that has died.
+  const auto socketPath = dir / "dead.sock";
+  std::filesystem::remove(socketPath);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.string().size(), sizeof(address.sun_path));
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+  ::close(fd);
+
+  const auto run = runTool(
+      "env", "PULSE_SERVER='unix:" + socketPath.string() + "' '" + kTool + "' --capabilities", dir);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "The following information reveals how Windows' audio API views the audio "
+            "capabilities of your computer. Such information may be useful for debugging "
+            "purposes.\n"
+            "For a detailed explanation of what this stuff means, see the Windows Multimedia API "
+            "documentation for functions waveInGetDevCaps(), mixerGetDevCaps(), "
+            "mixerGetLineInfo() etc., or Google-search for them on MSDN.\n"
+            "\n*** waveOut devices ***\n\n*** waveIn devices ***\n\n*** 'Mixer' devices ***\n");
+  EXPECT_EQ(run.err,
+            "kestrel-analyze: No sound server is reachable: start PulseAudio or PipeWire, or "
+            "check PULSE_SERVER.\n");
 }
 
 }  // namespace

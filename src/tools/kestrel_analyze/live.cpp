@@ -13,7 +13,9 @@
 #include "capture/analyser.h"
 #include "capture/device_list.h"
 #include "capture/drivers/pulse/pulse_driver.h"
+#include "capture/drivers/pulse/pulse_errors.h"
 #include "capture/notification_queue.h"
+#include "diagnostics/capabilities_report.h"
 #include "tools/kestrel_analyze/block_writer.h"
 
 namespace kestrel::analyze {
@@ -58,6 +60,25 @@ int listDevices() {
     std::printf("%zu\t%s\n", id, names[id].c_str());
   }
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int printCapabilities() {
+  pulse::PulseDriver driver;
+  for (const std::string& line : capabilitiesReport(driver)) std::printf("%s\n", line.c_str());
+  // Empty lists from a server that is there are not an error; no server, or none answering, is
+  // worth a line.
+  if (driver.waveInGetNumDevs() == 0) {
+    WAVEINCAPS caps;
+    const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
+    if (probe == pulse::kNoServer || probe == pulse::kServerTimedOut) {
+      std::fprintf(stderr, "kestrel-analyze: %s\n", driver.waveInGetErrorText(probe).c_str());
+    }
+  }
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    std::fprintf(stderr, "kestrel-analyze: could not write the output\n");
+    return 1;
+  }
+  return 0;
 }
 
 int runLive(const Options& options) {

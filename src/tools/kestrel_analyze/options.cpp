@@ -16,6 +16,7 @@ const char* const kUsage =
     "N]\n"
     "                       [--format jsonl|csv] [FILE | --device ID|default]\n"
     "       kestrel-analyze --list-devices\n"
+    "       kestrel-analyze --capabilities\n"
     "       kestrel-analyze ... --picture DIR\n"
     "                       [--visualisation spectrograph|average|spectrogram-h|spectrogram-v|\n"
     "                        stereo-vector] [--freq-scale normal|x2|x3|log] [--plot-size WxH] "
@@ -42,6 +43,8 @@ const char* const kUsage =
     "  --freq-scale F  frequency axis of the spectrographs (default normal)\n"
     "  --plot-size WxH plot size in pixels (default 948x387, the window's design size)\n"
     "  --list-devices  print the sound server's input devices, one \"ID<TAB>NAME\" per line\n"
+    "  --capabilities  print the audio device capabilities report (what every output, input\n"
+    "                  and mixer of the sound server reports), as the window's Help menu shows it\n"
     "  --device D      capture live from input ID (or the server's default input) instead of\n"
     "                  reading FILE, until --blocks N or Ctrl-C (default rate 44100)\n"
     "  --help          print this text\n";
@@ -146,6 +149,11 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
     if (arg == "--help" || arg == "-h") {
       options.help = true;
       return {options, {}};
+    }
+    if (arg == "--capabilities" && tool == Tool::Analyze) {
+      if (!flagOnly()) return fail("--capabilities takes no value");
+      options.capabilities = true;
+      continue;
     }
     if (arg == "--list-devices" && tool == Tool::Analyze) {
       if (!flagOnly()) return fail("--list-devices takes no value");
@@ -281,6 +289,12 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
   }
   if (!pictureOnly.empty() && !options.pictureDir) {
     return fail(pictureOnly + " needs --picture DIR");
+  }
+  if (options.capabilities) {
+    if (options.listDevices || options.device || options.file) {
+      return fail("--capabilities cannot be combined with --list-devices, --device or FILE");
+    }
+    return {options, {}};
   }
   if (options.listDevices) return {options, {}};
   if (options.device) {

@@ -27,6 +27,9 @@ struct Options {
   std::optional<std::string> file;
   bool help = false;
 
+  // The capabilities report of the sound server's devices, instead of any analysis.
+  bool capabilities = false;
+
   // Live input through the sound server instead of FILE.
   bool listDevices = false;
   std::optional<std::int32_t> device;  // an input id from --list-devices; -1: the default input

@@ -120,6 +120,7 @@ struct SimulatedDriver::Impl {
 
   std::optional<MMRESULT> openFault;
   std::optional<MMRESULT> startFault;
+  std::optional<MMRESULT> mixerIdFault;
   int addBufferCountdown = 0;  // 0: no fault armed
   MMRESULT addBufferFault = MMSYSERR_NOERROR;
   int holdCountdown = 0;  // 0: no hold armed
@@ -265,6 +266,11 @@ void SimulatedDriver::failStart(MMRESULT code) {
   impl_->startFault = code;
 }
 
+void SimulatedDriver::failMixerGetID(MMRESULT code) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->mixerIdFault = code;
+}
+
 void SimulatedDriver::holdBuffer(int nth) {
   std::lock_guard lock(impl_->mutex);
   impl_->holdCountdown = std::max(nth, 0);
@@ -274,6 +280,7 @@ void SimulatedDriver::clearFaults() {
   std::lock_guard lock(impl_->mutex);
   impl_->openFault.reset();
   impl_->startFault.reset();
+  impl_->mixerIdFault.reset();
   impl_->addBufferCountdown = 0;
   impl_->holdCountdown = 0;
 }
@@ -519,6 +526,7 @@ MMRESULT SimulatedDriver::mixerGetID(DeviceId id, MixerId* mixer, std::uint32_t 
   std::lock_guard lock(impl_->mutex);
   if (flags != MIXER_OBJECTF_WAVEIN) return MMSYSERR_INVALFLAG;
   if (mixer == nullptr) return MMSYSERR_INVALPARAM;
+  if (impl_->mixerIdFault) return *impl_->mixerIdFault;
   std::size_t index = 0;
   if (const MMRESULT result = impl_->resolveInput(id, index); result != MMSYSERR_NOERROR) {
     return result;

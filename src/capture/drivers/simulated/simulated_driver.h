@@ -86,6 +86,8 @@ class SimulatedDriver final : public WaveDriver {
   void failAddBuffer(int call, MMRESULT code);
   // Every waveInStart fails with code until clearFaults().
   void failStart(MMRESULT code);
+  // Every mixerGetID answers code, leaving the mixer id as it was, until clearFaults().
+  void failMixerGetID(MMRESULT code);
   // The nth buffer filled from now on (1 = the next) is never handed back: the device keeps it,
   // and every buffer queued behind it, reporting WAVERR_STILLPLAYING for them for ever. Only
   // waveInClose (or the device's removal) gets them back.
