@@ -26,7 +26,8 @@ bool fftPathSupported(FftPath path) {
     case FftPath::Avx2:
       return __builtin_cpu_supports("avx2");
     case FftPath::Avx512:
-      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f");
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("avx512f") &&
+             __builtin_cpu_supports("avx512vbmi");
 #else
     case FftPath::Avx2:
     case FftPath::Avx512:

@@ -12,7 +12,7 @@ namespace kestrel {
 
 // The ways the transform can be computed, all giving the same values to the bit: the portable
 // loop (the reference) and the vectorised kernels for the processor's instruction sets.
-enum class FftPath { Portable, Avx2, Avx512 };
+enum class FftPath { Portable, Avx2, Avx512 };  // Avx512: AVX-512F and AVX-512VBMI
 
 // Whether this processor (and this build) can run the path.
 bool fftPathSupported(FftPath path);
