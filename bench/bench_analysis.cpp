@@ -4,8 +4,10 @@
 #include <fftw3.h>
 #include <kissfft/kiss_fft.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -31,6 +33,16 @@ std::vector<ComplexInt> windowedNoise(std::int32_t fftSize) {
   return input;
 }
 
+// Transform buffers aligned as FFTW's and the analyser's own are (whole cache lines).
+struct alignas(64) AlignedBins {
+  std::array<ComplexInt, kMaxFftSize> values;
+};
+std::unique_ptr<AlignedBins> alignedCopy(const std::vector<ComplexInt>& from) {
+  auto bins = std::make_unique<AlignedBins>();
+  std::copy(from.begin(), from.end(), bins->values.begin());
+  return bins;
+}
+
 std::int32_t log2Of(std::int64_t size) {
   std::int32_t bits = 0;
   while ((std::int64_t{1} << bits) < size) ++bits;
@@ -41,13 +53,18 @@ void setTransformCounters(benchmark::State& state, std::int64_t size) {
   state.SetItemsProcessed(state.iterations() * size);
 }
 
-void BM_Transform_Kestrel(benchmark::State& state) {
+// Ours through one path; the default is the fastest the processor supports.
+void BM_Transform_Kestrel(benchmark::State& state, FftPath path) {
+  if (!fftPathSupported(path)) {
+    state.SkipWithError("this processor lacks the instruction set");
+    return;
+  }
   const fft engine(log2Of(state.range(0)));
-  const std::vector<ComplexInt> input = windowedNoise(engine.size());
-  std::vector<ComplexInt> output(input.size());
+  const auto input = alignedCopy(windowedNoise(engine.size()));
+  const auto output = std::make_unique<AlignedBins>();
   for (auto _ : state) {
-    engine.transform(input, output);
-    benchmark::DoNotOptimize(output.data());
+    engine.transform(path, input->values, output->values);
+    benchmark::DoNotOptimize(output->values.data());
     benchmark::ClobberMemory();
   }
   setTransformCounters(state, state.range(0));
@@ -94,7 +111,13 @@ void BM_Transform_KissFft(benchmark::State& state) {
 // Grouped by length, so each of ours prints right above theirs.
 [[maybe_unused]] const bool kTransformsRegistered = [] {
   for (const std::int64_t size : {1024, 2048, 4096}) {
-    benchmark::RegisterBenchmark("transform/kestrel", BM_Transform_Kestrel)->Arg(size);
+    benchmark::RegisterBenchmark("transform/kestrel", BM_Transform_Kestrel, fastestFftPath())
+        ->Arg(size);
+    benchmark::RegisterBenchmark("transform/kestrel-portable", BM_Transform_Kestrel,
+                                 FftPath::Portable)
+        ->Arg(size);
+    benchmark::RegisterBenchmark("transform/kestrel-avx2", BM_Transform_Kestrel, FftPath::Avx2)
+        ->Arg(size);
     benchmark::RegisterBenchmark("transform/fftw3f", BM_Transform_Fftw3f)->Arg(size);
     benchmark::RegisterBenchmark("transform/kissfft", BM_Transform_KissFft)->Arg(size);
   }
@@ -106,16 +129,16 @@ void BM_ComputeLevels(benchmark::State& state) {
   const auto ampScale = static_cast<std::int32_t>(state.range(0));
   const auto weighting = static_cast<std::int32_t>(state.range(1));
   AnalysisState analysis;
-  const std::vector<ComplexInt> input = windowedNoise(analysis.sizes().fftSize);
-  std::vector<ComplexInt> output(kMaxFftSize);
+  const auto input = alignedCopy(windowedNoise(analysis.sizes().fftSize));
+  const auto output = std::make_unique<AlignedBins>();
   std::array<std::int32_t, kMaxBins> binLevels{};
   std::array<std::int32_t, kMaxBins> avgLevels{};
   Settings settings;
   settings.ampScale = ampScale;
   settings.weighting = weighting;
   for (auto _ : state) {
-    computeLevels(analysis.fftEngine(), input, output, settings, analysis.average, binLevels,
-                  avgLevels);
+    computeLevels(analysis.fftEngine(), input->values, output->values, settings, analysis.average,
+                  binLevels, avgLevels);
     benchmark::DoNotOptimize(binLevels.data());
     benchmark::DoNotOptimize(avgLevels.data());
     benchmark::ClobberMemory();

@@ -7,6 +7,7 @@
 #include "capture/analyser.h"
 #include "capture/drivers/simulated/simulated_driver.h"
 #include "capture/notification_queue.h"
+#include "view/view.h"
 
 namespace kestrel {
 namespace {
@@ -41,6 +42,43 @@ BENCHMARK(BM_WholeBlock)
     ->Args({11, 2, 0})
     ->Args({12, 2, 0})
     ->Args({11, 135, 65})
+    ->Unit(benchmark::kMicrosecond);
+
+// One whole block and the spectrograph's display step through the View, as the window runs it:
+// 48 kHz, 1024 points, the design plot of 948 x 387. blockShare is the time over the block's
+// 512 / 48000 s.
+void BM_WholeBlockAndDisplay(benchmark::State& state) {
+  sim::Config config;
+  config.inputs.push_back({"noise", kAllWaveFormats, sim::noise(1, 20000), {}});
+  sim::SimulatedDriver driver(std::move(config));
+  NotificationQueue queue;
+  auto analyser = std::make_unique<Analyser>(driver, queue);
+  auto view = std::make_unique<View>(*analyser);
+  analyser->setObserver(view.get());
+  view->resize(kDesignClientWidth, kDesignClientHeight);
+  view->setSampleRate(48000);
+  view->changeFftSize(10);
+  view->setAmplitudeScale(static_cast<std::int32_t>(state.range(0)));
+  view->setVisualisation(Visualisation::Spectrograph);
+  if (analyser->start(0).outcome != StartOutcome::Started) {
+    state.SkipWithError("start failed");
+    return;
+  }
+  WaveMessage message;
+  for (auto _ : state) {
+    driver.deliverBuffer();
+    while (queue.tryTake(message)) analyser->handleMessage(message);
+  }
+  benchmark::DoNotOptimize(view->plot().pixels());
+  analyser->stop();
+  analyser->setObserver(nullptr);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WholeBlockAndDisplay)
+    ->Name("wholeBlockAndDisplay")
+    ->ArgNames({"scale"})
+    ->Arg(2)
+    ->Arg(100)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -44,9 +45,10 @@ void BM_DisplayStep(benchmark::State& state) {
   const BlockResult block{previous, current, PeakScan{}, levels, average};
 
   Surface plot(kPlotWidth, kPlotHeight, isSpectrograph(settings.visualisation) ? kWhite : kBlack);
+  auto work = std::make_unique<PlotWork>();  // owned by the View in the program
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    displayStep(plot, block, settings, levelsPerPixel);
+    displayStep(plot, block, settings, levelsPerPixel, *work);
     benchmark::DoNotOptimize(plot.pixels());
     benchmark::ClobberMemory();
   }

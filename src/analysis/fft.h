@@ -10,6 +10,15 @@
 
 namespace kestrel {
 
+// The ways the transform can be computed, all giving the same values to the bit: the portable
+// loop (the reference) and the vectorised kernels for the processor's instruction sets.
+enum class FftPath { Portable, Avx2, Avx512 };  // Avx512: AVX-512F and AVX-512VBMI
+
+// Whether this processor (and this build) can run the path.
+bool fftPathSupported(FftPath path);
+// The fastest supported path; what transform() uses.
+FftPath fastestFftPath();
+
 // The name is the one the rest of the program knows it by.
 class fft {  // NOLINT(readability-identifier-naming)
  public:
@@ -22,6 +31,8 @@ class fft {  // NOLINT(readability-identifier-naming)
   // out := transform of the first size() values of in; both hold at least size() values and
   // must not overlap. in is only read. Allocates nothing.
   void transform(std::span<const ComplexInt> in, std::span<ComplexInt> out) const;
+  // The same through the given path, which must be supported (tests and benchmarks).
+  void transform(FftPath path, std::span<const ComplexInt> in, std::span<ComplexInt> out) const;
 
   std::int32_t log2Size() const { return log2Size_; }
   std::int32_t size() const { return size_; }
@@ -40,6 +51,15 @@ class fft {  // NOLINT(readability-identifier-naming)
   std::unique_ptr<std::int32_t[]> sinTable_;    // trunc(sin(i * step) * unity)
   std::int32_t unity_;                          // 1.0 in the tables: 2^20
   std::int32_t shift_;                          // right shift after every twiddle product: 20
+
+  // For the vectorised kernels: each stage's twiddles in the order its loop reads them.
+  struct AlignedDelete {
+    void operator()(std::int32_t* p) const;
+  };
+  std::unique_ptr<std::int32_t[], AlignedDelete> stageTwiddles_;
+  FftPath path_;  // the path transform() takes
+
+  void transformPortable(const ComplexInt* in, ComplexInt* out) const;
 };
 
 }  // namespace kestrel

@@ -26,8 +26,26 @@ struct LongTimeAverage {
 // A-weighting amplitude gain for a frequency in Hz.
 float aWeighting(float frequency);
 
-// level(a): an amplitude to a display level on the scale ampScale.
+// level(a): an amplitude to a display level on the scale ampScale, in extended precision as
+// the scale is defined. The reference for amplitudeToLevelFast.
 std::int32_t amplitudeToLevel(float amplitude, std::int32_t ampScale);
+
+// sqrt(power) / fftSize rounded to float: the root in extended precision and only the quotient
+// rounded, as the amplitude is defined. The reference for amplitudeOfPowerFast.
+float amplitudeOfPower(double power, std::int32_t fftSize);
+
+// What the fast level mapping needs of a scale, worked out once per block.
+struct LevelScale {
+  explicit LevelScale(std::int32_t ampScale);
+  std::int32_t ampScale;
+  double logFactor;  // 20 * 16384 / (ln 10 * ampScale), for the logarithmic scales
+};
+
+// The same values as amplitudeOfPower and amplitudeToLevel, bit for bit, computed in double
+// precision where that is proven to give the same result and in extended precision where it
+// cannot be (levels.cpp holds the proofs).
+float amplitudeOfPowerFast(double power, std::int32_t fftSize);
+std::int32_t amplitudeToLevelFast(float amplitude, const LevelScale& scale);
 
 // Transforms fftInput with engine into fftOutput, raises average.avgCount, and writes
 // binLevels and avgLevels for bins 0 .. engine.size()/2 - 1, on the amplitude scale, weighting

@@ -2,10 +2,13 @@
 // so the window, the tools and the tests get the same pixels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "analysis/fft_sizes.h"
 #include "analysis/peaks.h"
 #include "analysis/settings.h"
 #include "display/surface.h"
@@ -43,9 +46,38 @@ struct BlockResult {
   std::int32_t bins() const { return static_cast<std::int32_t>(binLevels.size()); }
 };
 
+// Which rows of each column of the plot the spectrograph's traces may have painted since the
+// plot was last known white there, so that a strip's erase paints only those rows: outside
+// them every pixel of the column is white. Whoever owns the plot owns this and calls forget()
+// whenever anything else paints, repaints, resizes or scrolls the plot.
+struct SpectrographTraces {
+  // Nothing known: the next erase of a strip paints all of it.
+  void forget() { width = -1; }
+  // For drawSpectrograph: the plot's size; a size other than the one remembered forgets.
+  void prepare(std::int32_t plotWidth, std::int32_t plotHeight);
+
+  std::int32_t width = -1;  // the plot's size when remembered; -1: nothing known
+  std::int32_t height = 0;
+  std::vector<std::int32_t> top;     // per column: rows top .. bottom - 1 may not be white
+  std::vector<std::int32_t> bottom;  // (top >= bottom: the whole column is white)
+};
+
+// What the display step keeps from block to block and its working arrays: owned by whoever
+// owns the plot, so that no block allocates or needs a large stack.
+struct PlotWork {
+  std::array<Point, 2 * static_cast<std::size_t>(kMaxBins)> plotPoints;  // current, average
+  std::array<Point, kMaxBins> stereoTrace;
+  SpectrographTraces traces;
+};
+
 // The per-block display step: draws the chosen visualisation onto the plot surface. The block
 // must be whole strips of 64 bins, at most kMaxBins, with both level arrays and both buffers
-// of its length.
+// of its length. The spectrograph erases only what work.traces says its last traces painted;
+// the picture is the same as with whole strips erased.
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel, PlotWork& work);
+// The same for a one-off drawing, with nothing remembered: whole strips erased. Allocates its
+// working arrays, so it is not for the block path.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel);
 
@@ -61,6 +93,10 @@ void mapLevelsToPoints(std::span<const std::int32_t> levels, std::span<Point> po
 // bins: n is a positive multiple of 64 and points holds traces * n points.
 void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
                       const Rgb (&colours)[2], std::int32_t traces);
+// The same, erasing only the rows memory says may not be white, and remembering what this
+// block's traces painted.
+void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
+                      const Rgb (&colours)[2], std::int32_t traces, SpectrographTraces& memory);
 
 // --- spectrograms
 Rgb horizontalColour(std::int32_t level);
@@ -73,6 +109,9 @@ Point stereoPoint(std::int16_t left, std::int16_t right);
 // Both buffers hold the same number of interleaved stereo frames, at most kMaxBins.
 void drawStereoVector(Surface& plot, std::span<const std::int16_t> current,
                       std::span<const std::int16_t> previous, bool clipped);
+// The same with the trace's points in the caller's storage (at least as many as frames).
+void drawStereoVector(Surface& plot, std::span<const std::int16_t> current,
+                      std::span<const std::int16_t> previous, bool clipped, std::span<Point> trace);
 
 // --- level meters
 // One peak-level bar from a peak-to-peak value p (0 .. 65535) onto the bar's surface.

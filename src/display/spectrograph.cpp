@@ -1,8 +1,10 @@
 // The spectrograph (level against frequency, optionally over the long-time average) and the
 // per-block display step that picks the chosen visualisation.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "analysis/fft_sizes.h"
 #include "analysis/numeric.h"
@@ -18,10 +20,77 @@ constexpr Rgb kTraceColour = kBlack;
 constexpr Rgb kClippedColour = rgb(255, 0, 0);
 constexpr Rgb kAverageColour = rgb(128, 128, 128);
 
-// 2n points: the current block, then the average.
-using PlotPoints = std::array<Point, 2 * static_cast<std::size_t>(kMaxBins)>;
+// Erases the strip [left, right) x [0, height): the whole rectangle, or with memory only the
+// rows of each column that may not be white, which paints the same pixels.
+void eraseStrip(Surface& plot, std::int32_t left, std::int32_t right, SpectrographTraces* memory) {
+  if (memory == nullptr) {
+    plot.fillRect(left, 0, right, plot.height(), Brush{kWhite});
+    return;
+  }
+  left = std::max(left, 0);
+  right = std::min(right, plot.width());
+  for (std::int32_t x = left; x < right; ++x) {
+    const auto column = static_cast<std::size_t>(x);
+    std::int32_t& top = memory->top[column];
+    std::int32_t& bottom = memory->bottom[column];
+    if (top < bottom) plot.fillRect(x, top, x + 1, bottom, Brush{kWhite});
+    top = memory->height;
+    bottom = 0;
+  }
+}
+
+// Widens each column's rows that may not be white by the box of every segment of a polyline
+// through count points: a line paints only inside the box of its two ends.
+void rememberPolyline(SpectrographTraces& memory, const Point* points, std::size_t count) {
+  for (std::size_t i = 1; i < count; ++i) {
+    const Point a = points[i - 1];
+    const Point b = points[i];
+    const std::int32_t left = std::max(std::min(a.x, b.x), 0);
+    const std::int32_t right = std::min(std::max(a.x, b.x) + 1, memory.width);
+    const std::int32_t top = std::max(std::min(a.y, b.y), 0);
+    const std::int32_t bottom = std::min(std::max(a.y, b.y) + 1, memory.height);
+    if (top >= bottom) continue;
+    for (std::int32_t x = left; x < right; ++x) {
+      const auto column = static_cast<std::size_t>(x);
+      memory.top[column] = std::min(memory.top[column], top);
+      memory.bottom[column] = std::max(memory.bottom[column], bottom);
+    }
+  }
+}
+
+void drawStrips(Surface& plot, std::span<const Point> points, std::int32_t n,
+                const Rgb (&colours)[2], std::int32_t traces, SpectrographTraces* memory) {
+  KESTREL_EXPECTS(n > 0 && n % kStrip == 0);
+  KESTREL_EXPECTS((traces == 1 || traces == 2) &&
+                  points.size() >= static_cast<std::size_t>(traces) * static_cast<std::size_t>(n));
+  if (memory != nullptr) memory->prepare(plot.width(), plot.height());
+  const Pen pens[2] = {{colours[0], 0}, {colours[1], 0}};
+  for (std::int32_t s = 0; s < n; s += kStrip) {
+    // The current block's points give the strip's edges; both traces share their x positions.
+    eraseStrip(plot, points[s].x, points[s + kStrip - 1].x + 3, memory);
+    // The average first, the current block over it.
+    for (std::int32_t t = traces - 1; t >= 0; --t) {
+      const Point* trace = points.data() + static_cast<std::ptrdiff_t>(t) * n;
+      // From the previous strip's last point, so the joining segment is drawn as well.
+      const Point* first = s == 0 ? trace : trace + s - 1;
+      const std::size_t count = s == 0 ? kStrip : kStrip + 1;
+      plot.polyline(first, count, pens[t]);
+      if (memory != nullptr) rememberPolyline(*memory, first, count);
+    }
+  }
+}
 
 }  // namespace
+
+void SpectrographTraces::prepare(std::int32_t plotWidth, std::int32_t plotHeight) {
+  if (plotWidth == width && plotHeight == height) return;
+  // Nothing known of this size: every row of every column may hold anything. Allocates only
+  // when the plot's size changes, never for a block of an unchanged plot.
+  width = plotWidth;
+  height = plotHeight;
+  top.assign(static_cast<std::size_t>(std::max(plotWidth, 0)), 0);
+  bottom.assign(static_cast<std::size_t>(std::max(plotWidth, 0)), plotHeight);
+}
 
 std::int32_t binToX(std::int32_t bin, const Settings& settings) {
   if (settings.freqScale != kFreqLog) return bin * settings.freqScale;
@@ -50,29 +119,18 @@ void mapLevelsToPoints(std::span<const std::int32_t> levels, std::span<Point> po
 
 void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
                       const Rgb (&colours)[2], std::int32_t traces) {
-  KESTREL_EXPECTS(n > 0 && n % kStrip == 0);
-  KESTREL_EXPECTS((traces == 1 || traces == 2) &&
-                  points.size() >= static_cast<std::size_t>(traces) * static_cast<std::size_t>(n));
-  const std::int32_t height = plot.height();
-  const Pen pens[2] = {{colours[0], 0}, {colours[1], 0}};
-  for (std::int32_t s = 0; s < n; s += kStrip) {
-    // The current block's points give the strip's edges; both traces share their x positions.
-    plot.fillRect(points[s].x, 0, points[s + kStrip - 1].x + 3, height, Brush{kWhite});
-    // The average first, the current block over it.
-    for (std::int32_t t = traces - 1; t >= 0; --t) {
-      const Point* trace = points.data() + static_cast<std::ptrdiff_t>(t) * n;
-      if (s == 0) {
-        plot.polyline(trace, kStrip, pens[t]);
-      } else {
-        // From the previous strip's last point, so the joining segment is drawn as well.
-        plot.polyline(trace + s - 1, kStrip + 1, pens[t]);
-      }
-    }
-  }
+  drawStrips(plot, points, n, colours, traces, nullptr);
 }
 
-void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
-                 std::int32_t levelsPerPixel) {
+void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
+                      const Rgb (&colours)[2], std::int32_t traces, SpectrographTraces& memory) {
+  drawStrips(plot, points, n, colours, traces, &memory);
+}
+
+namespace {
+
+void displayStepWith(Surface& plot, const BlockResult& block, const Settings& settings,
+                     std::int32_t levelsPerPixel, PlotWork& work, bool remember) {
   const std::int32_t n = block.bins();
   // The block sizes the analyser offers are whole strips and fit the fixed capacity.
   KESTREL_EXPECTS(n > 0 && n <= kMaxBins && n % kStrip == 0);
@@ -85,15 +143,15 @@ void displayStep(Surface& plot, const BlockResult& block, const Settings& settin
     case Visualisation::Spectrograph:
     case Visualisation::SpectrographAverage: {
       const bool average = settings.visualisation == Visualisation::SpectrographAverage;
-      PlotPoints plotPoints;
+      std::span<Point> plotPoints = work.plotPoints;
       mapLevelsToPoints(block.binLevels, plotPoints, 0, plot.height(), settings, levelsPerPixel);
       if (average) {
         mapLevelsToPoints(block.avgLevels, plotPoints, static_cast<std::size_t>(n), plot.height(),
                           settings, levelsPerPixel);
       }
       const Rgb colours[2] = {clipped ? kClippedColour : kTraceColour, kAverageColour};
-      drawSpectrograph(plot, plotPoints, n, colours, average ? 2 : 1);
-      break;
+      drawStrips(plot, plotPoints, n, colours, average ? 2 : 1, remember ? &work.traces : nullptr);
+      return;
     }
     case Visualisation::SpectrogramH:
       drawSpectrogramColumn(plot, block.binLevels);
@@ -102,9 +160,24 @@ void displayStep(Surface& plot, const BlockResult& block, const Settings& settin
       drawSpectrogramRow(plot, block.binLevels);
       break;
     case Visualisation::StereoVector:
-      drawStereoVector(plot, block.current, block.previous, clipped);
+      drawStereoVector(plot, block.current, block.previous, clipped, work.stereoTrace);
       break;
   }
+  // The other displays paint the plot over: what the traces left is no longer known.
+  work.traces.forget();
+}
+
+}  // namespace
+
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel, PlotWork& work) {
+  displayStepWith(plot, block, settings, levelsPerPixel, work, true);
+}
+
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel) {
+  const auto work = std::make_unique<PlotWork>();
+  displayStepWith(plot, block, settings, levelsPerPixel, *work, false);
 }
 
 }  // namespace kestrel

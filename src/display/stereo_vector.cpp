@@ -28,8 +28,15 @@ Point stereoPoint(std::int16_t left, std::int16_t right) {
 
 void drawStereoVector(Surface& plot, std::span<const std::int16_t> current,
                       std::span<const std::int16_t> previous, bool clipped) {
+  std::array<Point, kMaxBins> trace;
+  drawStereoVector(plot, current, previous, clipped, trace);
+}
+
+void drawStereoVector(Surface& plot, std::span<const std::int16_t> current,
+                      std::span<const std::int16_t> previous, bool clipped,
+                      std::span<Point> trace) {
   KESTREL_EXPECTS(current.size() == previous.size() && current.size() % 2 == 0 &&
-                  current.size() <= 2 * static_cast<std::size_t>(kMaxBins));
+                  current.size() / 2 <= trace.size());
   const auto frames = static_cast<std::int32_t>(current.size() / 2);
 
   // The previous block drew its trace from the buffer that is now the previous one: its
@@ -45,7 +52,6 @@ void drawStereoVector(Surface& plot, std::span<const std::int16_t> current,
   minX = std::max(minX, 0);
   minY = std::max(minY, 0);
 
-  std::array<Point, kMaxBins> trace;
   for (std::size_t k = 0; k < current.size(); k += 2)
     trace[k / 2] = stereoPoint(current[k], current[k + 1]);
 

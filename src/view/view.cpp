@@ -37,7 +37,12 @@ void View::drawFrequencyRuler() {
 
 void View::paintPlot(Rgb colour) {
   plot_.setBackground(colour);
+  repaintPlot();
+}
+
+void View::repaintPlot() {
   plot_.repaint();
+  plotWork_->traces.forget();
 }
 
 void View::setAmplitudeScale(std::int32_t ampScale) {
@@ -53,7 +58,7 @@ void View::setFrequencyScale(std::int32_t freqScale) {
   analyser_.setFreqScale(freqScale);
   drawFrequencyRuler();
   drawAmplitudeRuler();
-  plot_.repaint();
+  repaintPlot();
 }
 
 void View::setVisualisation(Visualisation visualisation) {
@@ -84,7 +89,7 @@ void View::changeFftSize(std::int32_t bits) {
   analyser_.changeFftSize(bits);
   drawFrequencyRuler();
   drawAmplitudeRuler();
-  plot_.repaint();
+  repaintPlot();
 }
 
 void View::setWindow(WindowFunction window) {
@@ -113,6 +118,7 @@ bool View::resize(std::int32_t clientWidth, std::int32_t clientHeight) {
   layout_ = *layout;
   levelsPerPixel_ = levelsPerPixelFor(layout_.panel1.height);
   plot_.resize(layout_.panel1.width, layout_.panel1.height);
+  plotWork_->traces.forget();
   drawAmplitudeRuler();
   drawFrequencyRuler();
   return true;
@@ -126,7 +132,7 @@ void View::levelsMeasured(const PeakScan& peaks) {
 }
 
 void View::displayStep(const BlockResult& block) {
-  kestrel::displayStep(plot_, block, settings(), levelsPerPixel_);
+  kestrel::displayStep(plot_, block, settings(), levelsPerPixel_, *plotWork_);
 }
 
 }  // namespace kestrel

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "capture/analyser.h"
@@ -80,7 +81,8 @@ class View final : public BlockObserver {
   const std::string& bandwidthLabel() const { return bandwidthLabel_; }
 
   // The surfaces, of which the controls show the top-left part: the plot all of it, the rulers
-  // layout().image1 and layout().image2, the bars all of them.
+  // layout().image1 and layout().image2, the bars all of them. Whoever paints the plot other
+  // than through the View calls forgetPlotTraces() afterwards.
   Surface& plot() { return plot_; }
   Surface& amplitudeRuler() { return amplitudeRuler_; }
   Surface& frequencyRuler() { return frequencyRuler_; }
@@ -91,11 +93,13 @@ class View final : public BlockObserver {
   const Surface& frequencyRuler() const { return frequencyRuler_; }
   const Surface& barLeft() const { return barLeft_; }
   const Surface& barRight() const { return barRight_; }
+  void forgetPlotTraces() { plotWork_->traces.forget(); }
 
  private:
   void drawAmplitudeRuler();
   void drawFrequencyRuler();
   void paintPlot(Rgb colour);
+  void repaintPlot();
 
   Analyser& analyser_;
   Rgb buttonFace_;
@@ -103,6 +107,8 @@ class View final : public BlockObserver {
   std::int32_t levelsPerPixel_ = 32;  // until the first resize
   bool frequencyScalesEnabled_ = true;
   Surface plot_;
+  // The display step's working arrays and what the spectrograph's traces painted on plot_.
+  std::unique_ptr<PlotWork> plotWork_ = std::make_unique<PlotWork>();
   Surface amplitudeRuler_{kAmplitudeRulerWidth, kAmplitudeRulerHeight};
   Surface frequencyRuler_{kFrequencyRulerWidth, kFrequencyRulerHeight};
   Surface barLeft_;
