@@ -2,7 +2,12 @@
 
 # Floating-point steps are specified to the bit: no contraction into fused multiply-adds and no
 # fast-math, whatever the compiler's default.
-set(KESTREL_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wshadow)
+set(KESTREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
+# Warnings are errors in our own presets and CI (KESTREL_WERROR=ON there); a plain build by a
+# packager or a user, with another compiler or build type, shows them and goes on.
+if(KESTREL_WERROR)
+  list(APPEND KESTREL_WARNINGS -Werror)
+endif()
 set(KESTREL_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
 function(kestrel_target_options target)
