@@ -10,7 +10,7 @@ namespace kestrel::analyze {
 
 Result<AnalysisInput> openAnalysisInput(const Options& options) {
   AnalysisInput input;
-  sim::SourcePtr signal = sim::silence();
+  SourcePtr signal = sim::silence();
   input.rate = options.rate.value_or(0);
   input.blocks = options.blocks.value_or(0);
   const std::int32_t blockFrames = options.settings.blockFrames();

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "capture/drivers/simulated/sample_source.h"
+#include "capture/sample_source.h"
 
 namespace kestrel {
 
@@ -18,7 +18,7 @@ struct AudioFileInfo {
   std::int32_t channels = 0;
 };
 
-class SndfileSource final : public sim::SampleSource {
+class SndfileSource final : public SampleSource {
  public:
   // The error's text names the file and gives libsndfile's reason.
   static Result<std::shared_ptr<SndfileSource>> open(const std::string& path);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/drivers/simulated/sample_source.h"
+#include "capture/sample_source.h"
 #include "capture/wave_driver.h"
 
 namespace kestrel::sim {
