@@ -1,36 +1,56 @@
-// Opening the file (or the silence) a tool analyses.
+// Opening the file (or the silence) a tool analyses, and feeding it one buffer at a time.
 #include "tools/kestrel_analyze/input.h"
 
-#include <algorithm>
 #include <string>
 
-#include "capture/drivers/file/sndfile_source.h"
-
 namespace kestrel::analyze {
+
+namespace {
+// The sample rates a file may have: those --rate takes.
+constexpr std::int32_t kMinFileRate = 1000;
+constexpr std::int32_t kMaxFileRate = 768000;
+}  // namespace
 
 Result<AnalysisInput> openAnalysisInput(const Options& options) {
   AnalysisInput input;
   SourcePtr signal = sim::silence();
   input.rate = options.rate.value_or(0);
-  input.blocks = options.blocks.value_or(0);
-  const std::int32_t blockFrames = options.settings.blockFrames();
+  input.blocks = options.blocks;
 
   if (options.file) {
+    input.name = *options.file;
     auto opened = SndfileSource::open(*options.file);
     if (!opened) return opened.error();
     const AudioFileInfo info = (*opened)->info();
-    if (!options.rate) input.rate = info.sampleRate;
-    if (input.rate <= 0) {
-      return Error{1, "'" + *options.file + "' has no usable sample rate; give --rate"};
+    if (!options.rate) {
+      if (info.sampleRate < kMinFileRate || info.sampleRate > kMaxFileRate) {
+        return Error{1, "'" + *options.file + "' says its sample rate is " +
+                            std::to_string(info.sampleRate) +
+                            " Hz, outside 1000 to 768000; give --rate"};
+      }
+      input.rate = info.sampleRate;
     }
-    // Every block is a whole buffer; the last partial one is padded with silence.
-    const std::int64_t fileBlocks = (info.frames + blockFrames - 1) / blockFrames;
-    input.blocks = options.blocks ? std::min(*options.blocks, fileBlocks) : fileBlocks;
+    input.file = *opened;
     signal = *opened;
   }
   input.device.inputs.push_back(
       {options.file ? *options.file : std::string("silence"), kAllWaveFormats, signal, {}});
   return input;
+}
+
+Delivery deliverNextBlock(sim::SimulatedDriver& driver, const AnalysisInput& input) {
+  const std::int64_t before = input.file ? input.file->position() : 0;
+  if (!driver.deliverBuffer()) return Delivery::Stopped;
+  if (!input.file) return Delivery::Block;
+  if (input.file->readError()) return Delivery::ReadFailed;
+  // A buffer that got no frame of the file lies past its end: the last block was the one
+  // before (a short read padded only that one).
+  return input.file->position() > before ? Delivery::Block : Delivery::End;
+}
+
+std::string readFailure(const AnalysisInput& input, std::int64_t block) {
+  return "cannot read '" + input.name + "' at block " + std::to_string(block) + ": " +
+         input.file->readError().value_or("unknown error");
 }
 
 }  // namespace kestrel::analyze

@@ -51,7 +51,6 @@ int run(const analyze::Options& options) {
     return 1;
   }
   const std::int32_t rate = input->rate;
-  const std::int64_t blocks = input->blocks;
 
   if (options.pictureDir) {
     // Find out now, not after the whole run, that the pictures cannot be written.
@@ -64,7 +63,7 @@ int run(const analyze::Options& options) {
     }
   }
 
-  sim::SimulatedDriver driver(std::move(input->device));
+  sim::SimulatedDriver driver(input->device);
   NotificationQueue queue;
   auto analyser = std::make_unique<Analyser>(driver, queue);
 
@@ -91,20 +90,33 @@ int run(const analyze::Options& options) {
     std::fprintf(stderr, "kestrel-analyze: %s\n", started.errorText.c_str());
     return 1;
   }
+  // Blocks follow the frames actually read: a file runs until its data ends, whatever its
+  // header says (a length it does not know, or one it overstates).
   WaveMessage message;
-  while (writer.blocksWritten() < blocks && writer.ok()) {
-    if (!driver.deliverBuffer()) {
-      std::fprintf(stderr, "kestrel-analyze: the input stopped delivering after %lld blocks\n",
-                   static_cast<long long>(writer.blocksWritten()));
-      analyser->stop();
-      return 1;
+  std::string failure;
+  while ((!input->blocks || writer.blocksWritten() < *input->blocks) && writer.ok()) {
+    const analyze::Delivery delivered = analyze::deliverNextBlock(driver, *input);
+    if (delivered == analyze::Delivery::End) break;
+    if (delivered == analyze::Delivery::ReadFailed) {
+      failure = analyze::readFailure(*input, writer.blocksWritten());
+      break;
+    }
+    if (delivered == analyze::Delivery::Stopped) {
+      failure = "the input stopped delivering after " + std::to_string(writer.blocksWritten()) +
+                " blocks";
+      break;
     }
     while (queue.tryTake(message)) analyser->handleMessage(message);
   }
   analyser->setObserver(nullptr);
   analyser->stop();
+  // The blocks already written stay, each line whole; then the reason, if the input failed.
   if (std::fflush(stdout) != 0 || !writer.ok()) {
     std::fprintf(stderr, "kestrel-analyze: could not write the output\n");
+    return 1;
+  }
+  if (!failure.empty()) {
+    std::fprintf(stderr, "kestrel-analyze: %s\n", failure.c_str());
     return 1;
   }
   if (picture) {
