@@ -40,6 +40,7 @@ constexpr std::chrono::milliseconds kStreamBound{2000};
 constexpr pa_usec_t kInitialFragmentUsec = 20'000;
 
 void signalLoop(pa_stream*, int, void* userdata) {
+  const LoopCallback held;
   static_cast<MainLoop*>(userdata)->signal();
 }
 
@@ -184,6 +185,7 @@ struct PulseDriver::Impl {
   // --- callbacks: the loop's thread, lock held
 
   static void onContextState(pa_context* c, void* userdata) {
+    const LoopCallback held;
     auto* self = static_cast<Impl*>(userdata);
     const ContextState state = contextState(c);
     if (state == ContextState::Failed || state == ContextState::Terminated) {
@@ -196,6 +198,7 @@ struct PulseDriver::Impl {
 
   static void onSubscribe(pa_context* c, pa_subscription_event_type_t type, std::uint32_t index,
                           void* userdata) {
+    const LoopCallback held;
     auto* self = static_cast<Impl*>(userdata);
     const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
@@ -206,6 +209,7 @@ struct PulseDriver::Impl {
   }
 
   static void onStreamState(pa_stream* s, void* userdata) {
+    const LoopCallback held;
     auto* input = static_cast<OpenInput*>(userdata);
     const StreamState state = streamState(s);
     if (state == StreamState::Failed || state == StreamState::Terminated) input->impl->lose(*input);
@@ -213,10 +217,13 @@ struct PulseDriver::Impl {
   }
 
   static void onMoved(pa_stream* s, void* userdata) {
-    static_cast<OpenInput*>(userdata)->sourceIndex = pa_stream_get_device_index(s);
+    const LoopCallback held;
+    auto* input = static_cast<OpenInput*>(userdata);
+    input->sourceIndex = pa_stream_get_device_index(s);
   }
 
   static void onRead(pa_stream* s, std::size_t, void* userdata) {
+    const LoopCallback held;
     auto* input = static_cast<OpenInput*>(userdata);
     PulseStats& stats = input->impl->stats;
     for (;;) {
