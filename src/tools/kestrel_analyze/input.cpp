@@ -12,29 +12,34 @@ constexpr std::int32_t kMaxFileRate = 768000;
 }  // namespace
 
 Result<AnalysisInput> openAnalysisInput(const Options& options) {
+  if (!options.file) return analysisInputOf(options, nullptr, "");
+  auto opened = SndfileSource::open(*options.file);
+  if (!opened) return opened.error();
+  return analysisInputOf(options, *opened, *options.file);
+}
+
+Result<AnalysisInput> analysisInputOf(const Options& options, std::shared_ptr<SndfileSource> file,
+                                      const std::string& name) {
   AnalysisInput input;
   SourcePtr signal = sim::silence();
   input.rate = options.rate.value_or(0);
   input.blocks = options.blocks;
-
-  if (options.file) {
-    input.name = *options.file;
-    auto opened = SndfileSource::open(*options.file);
-    if (!opened) return opened.error();
-    const AudioFileInfo info = (*opened)->info();
+  if (file) {
+    input.name = name;
+    const AudioFileInfo info = file->info();
     if (!options.rate) {
       if (info.sampleRate < kMinFileRate || info.sampleRate > kMaxFileRate) {
-        return Error{1, "'" + *options.file + "' says its sample rate is " +
+        return Error{1, "'" + name + "' says its sample rate is " +
                             std::to_string(info.sampleRate) +
                             " Hz, outside 1000 to 768000; give --rate"};
       }
       input.rate = info.sampleRate;
     }
-    input.file = *opened;
-    signal = *opened;
+    input.file = file;
+    signal = std::move(file);
   }
   input.device.inputs.push_back(
-      {options.file ? *options.file : std::string("silence"), kAllWaveFormats, signal, {}});
+      {input.file ? name : std::string("silence"), kAllWaveFormats, signal, {}});
   return input;
 }
 

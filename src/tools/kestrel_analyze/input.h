@@ -25,6 +25,9 @@ struct AnalysisInput {
 
 // The error is one line naming the file and what is wrong with it.
 Result<AnalysisInput> openAnalysisInput(const Options& options);
+// The same for a file already open (as the fuzzer opens one from memory); null: no FILE.
+Result<AnalysisInput> analysisInputOf(const Options& options, std::shared_ptr<SndfileSource> file,
+                                      const std::string& name);
 
 // What the device's next buffer held.
 enum class Delivery {
