@@ -9,6 +9,10 @@ set(KESTREL_WARNINGS -Wall -Wextra -Wpedantic -Wshadow)
 if(KESTREL_WERROR)
   list(APPEND KESTREL_WARNINGS -Werror)
 endif()
+# The fuzzers are built with clang: a GCC-only warning named in a pragma is no error there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+  list(APPEND KESTREL_WARNINGS -Wno-unknown-warning-option)
+endif()
 set(KESTREL_FP_FLAGS -ffp-contract=off -fno-fast-math)
 
 function(kestrel_target_options target)

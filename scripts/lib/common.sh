@@ -10,6 +10,8 @@ KESTREL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libfftw3-dev libkissfft-dev libpng-dev
   libpulse-dev pulseaudio pulseaudio-utils
+  qt6-base-dev
+  clang libclang-rt-14-dev llvm
 )
 
 kestrel_missing_packages() {
