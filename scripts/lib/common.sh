@@ -6,7 +6,7 @@ KESTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Packages the build and the whole test suite need.
 KESTREL_PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ make cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libfftw3-dev libkissfft-dev libpng-dev
   libpulse-dev pulseaudio pulseaudio-utils
