@@ -18,6 +18,7 @@
 
 #include "app/application.h"
 #include "app/qt_message_boxes.h"
+#include "diagnostics/scripted_process_starter.h"
 #include "window_rig.h"
 
 namespace kestrel {
@@ -218,7 +219,8 @@ TEST(WindowCapture, BlocksAreDrawnWhileABoxIsOpen) {
 TEST(WindowCapture, ARealModalBoxKeepsTheCaptureRunning) {
   sim::SimulatedDriver driver(inputs({"Line in"}, sim::noise(5, 8000)));
   app::QtMessageBoxes boxes;
-  app::TForm1 w(driver, boxes);
+  ScriptedProcessStarter starter;
+  app::TForm1 w(driver, boxes, starter);
   boxes.setWindow(&w);
   w.show();
   w.StartButton->click();

@@ -13,6 +13,7 @@
 
 #include "app/application.h"
 #include "app/tform1.h"
+#include "diagnostics/real_process_starter.h"
 #include "tools/kestrel_analyze/input.h"
 #include "tools/kestrel_analyze/options.h"
 #include "view/view_pictures.h"
@@ -123,7 +124,8 @@ int run(const analyze::Options& options, int argc, char** argv) {
   PrintedBoxes boxes;
   application.setMessageBoxes(&boxes);
   sim::SimulatedDriver driver(std::move(input->device));
-  app::TForm1 window(driver, boxes);
+  RealProcessStarter starter;  // the Mixer command is never chosen here
+  app::TForm1 window(driver, boxes, starter);
   window.show();
   window.setClientSize(options.clientWidth, options.clientHeight);
   QCoreApplication::processEvents();
