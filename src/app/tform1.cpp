@@ -632,10 +632,10 @@ void TForm1::LaunchRecordingmixer1Click() {
   const std::optional<MixerMessage> message =
       launchRecordingMixer(driver_, DeviceSelectCombo->currentIndex(), starter_);
   if (!message) return;
-  boxes_.show({std::string(message->text), std::string(message->caption),
-               message->icon == MessageIcon::Information ? BoxIcon::Information
-                                                         : BoxIcon::Exclamation,
-               BoxOwner::Application});
+  boxes_.show(
+      {std::string(message->text), std::string(message->caption),
+       message->icon == MessageIcon::Information ? BoxIcon::Information : BoxIcon::Exclamation,
+       BoxOwner::Application});
 }
 
 void TForm1::Devicecapabilities1Click() {

@@ -63,10 +63,10 @@ TEST(WindowMixer, AnInputWithoutAMixerGetsTheNotification) {
   rig.w().LaunchRecordingmixer1->trigger();
   EXPECT_TRUE(rig.starter.calls().empty());
   ASSERT_EQ(rig.boxes.shown.size(), 1u);
-  EXPECT_EQ(rig.boxes.shown[0],
-            (app::MessageBox{"There doesn't appear to be a 'mixer' for the selected input device.",
-                             "Notification", app::BoxIcon::Information,
-                             app::BoxOwner::Application}));
+  EXPECT_EQ(
+      rig.boxes.shown[0],
+      (app::MessageBox{"There doesn't appear to be a 'mixer' for the selected input device.",
+                       "Notification", app::BoxIcon::Information, app::BoxOwner::Application}));
 }
 
 TEST(WindowMixer, TheListIsRefreshedFirst) {
@@ -118,7 +118,8 @@ TEST(WindowCapabilities, HelpShowsTheReportModallyWhileBlocksAreDrawn) {
   const std::vector<std::string> report = capabilitiesReport(rig.driver);
   const QStringList lines = dialog.Memo1->toPlainText().split('\n');
   ASSERT_EQ(static_cast<std::size_t>(lines.size()), report.size());
-  for (std::size_t i = 0; i < report.size(); ++i) EXPECT_EQ(lines[static_cast<int>(i)].toStdString(), report[i]);
+  for (std::size_t i = 0; i < report.size(); ++i)
+    EXPECT_EQ(lines[static_cast<int>(i)].toStdString(), report[i]);
   EXPECT_EQ(lines[0].toStdString(), report[0]);
   EXPECT_TRUE(lines.contains("Line in"));
 }

@@ -86,9 +86,7 @@ class Child {
     pid_ = -1;
     return std::nullopt;
   }
-  bool running() {
-    return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0;
-  }
+  bool running() { return pid_ > 0 && ::waitpid(pid_, nullptr, WNOHANG) == 0; }
 
  private:
   pid_t pid_ = -1;
@@ -158,14 +156,15 @@ TEST(WindowEndToEnd, TheToneShowsLiveAndThePictureSurvivesACoveringWindow) {
 
   // A 1 kHz tone at about -12 dBFS into the sink whose monitor is the default input.
   const double kTone = 1000.0;
-  Player player(sharedServer().address(), "test", 48000,
-                [&](std::int16_t* out, int frames, std::uint64_t position) {
-                  for (int i = 0; i < frames; ++i) {
-                    const double t = static_cast<double>(position + static_cast<std::uint64_t>(i)) / 48000.0;
-                    const auto v = static_cast<std::int16_t>(8000.0 * std::sin(2 * M_PI * kTone * t));
-                    out[2 * i] = out[2 * i + 1] = v;
-                  }
-                });
+  Player player(
+      sharedServer().address(), "test", 48000,
+      [&](std::int16_t* out, int frames, std::uint64_t position) {
+        for (int i = 0; i < frames; ++i) {
+          const double t = static_cast<double>(position + static_cast<std::uint64_t>(i)) / 48000.0;
+          const auto v = static_cast<std::int16_t>(8000.0 * std::sin(2 * M_PI * kTone * t));
+          out[2 * i] = out[2 * i + 1] = v;
+        }
+      });
   std::string why;
   ASSERT_TRUE(player.opened(why)) << why;
 
@@ -174,10 +173,13 @@ TEST(WindowEndToEnd, TheToneShowsLiveAndThePictureSurvivesACoveringWindow) {
                  "QT_QPA_PLATFORM=xcb"},
                 dir / "kestrel.log");
   std::string window;
-  ASSERT_TRUE(within(20s, [&] {
-    window = output(x + "xdotool search --name '^Kestrel v3.91$' 2>/dev/null | head -n 1");
-    return !window.empty();
-  })) << "no window; see " << (dir / "kestrel.log");
+  ASSERT_TRUE(within(20s,
+                     [&] {
+                       window = output(
+                           x + "xdotool search --name '^Kestrel v3.91$' 2>/dev/null | head -n 1");
+                       return !window.empty();
+                     }))
+      << "no window; see " << (dir / "kestrel.log");
 
   // Without a window manager the window is its client area under the menu bar: 1020 x 519 below
   // a bar whose height is what the window has more.
@@ -187,7 +189,7 @@ TEST(WindowEndToEnd, TheToneShowsLiveAndThePictureSurvivesACoveringWindow) {
   ASSERT_EQ(width, 1020) << geometry;
   const int bar = height - 519;
   ASSERT_GT(bar, 10);
-  const int panelLeft = 56, panelTop = bar + 24;  // the plot in the client area: (56, 24)
+  const int panelLeft = 56, panelTop = bar + 24;    // the plot in the client area: (56, 24)
   const int barLeft = 56, barTop = bar + 457 + 16;  // the left level bar: (8 + 48, 457 + 16)
 
   auto screenshot = [&](const std::string& name) {
@@ -253,9 +255,8 @@ TEST(WindowEndToEnd, TheToneShowsLiveAndThePictureSurvivesACoveringWindow) {
   // A window over the plot, then gone: the plot shows what it showed.
   Child cover({"xmessage", "-geometry", "500x300+350+300", "a window over the plot"},
               {"DISPLAY=" + display.name}, dir / "xmessage.log");
-  ASSERT_TRUE(within(10s, [&] {
-    return !output(x + "xdotool search --name '^xmessage$' 2>/dev/null").empty();
-  }));
+  ASSERT_TRUE(within(
+      10s, [&] { return !output(x + "xdotool search --name '^xmessage$' 2>/dev/null").empty(); }));
   screenshot("covered-root");
   cover.stop();
   ASSERT_TRUE(within(10s, [&] {
