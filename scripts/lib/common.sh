@@ -14,7 +14,8 @@ KESTREL_RUN_PACKAGES=(
 
 # Packages the build and the whole test suite need: the benchmarks' references, a PulseAudio
 # server, and for the window's end-to-end test an X server, a keyboard, screenshots and a window
-# to cover it with; the desktop's validators for the installed entry and metainfo.
+# to cover it with; the desktop's validators for the installed entry and metainfo; and what
+# builds and checks the Debian package.
 KESTREL_PACKAGES=(
   "${KESTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -22,6 +23,7 @@ KESTREL_PACKAGES=(
   pulseaudio pulseaudio-utils
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream
+  dpkg-dev lintian file
 )
 
 kestrel_missing_packages() {
