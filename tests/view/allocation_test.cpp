@@ -4,27 +4,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "common/counting_allocator.h"
 #include "view_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace kestrel {
 namespace {
@@ -66,9 +47,9 @@ TEST(Allocation, NoBlockAllocatesFromTheNotificationToThePicture) {
       (void)view.barRight().takeChanged();
     };
     for (int i = 0; i < 8; ++i) block();  // past the average's warm-up
-    const long before = allocations.load();
+    const long before = testing::allocations.load();
     for (int i = 0; i < 400; ++i) block();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(testing::allocations.load() - before, 0);
     analyser->setObserver(nullptr);
     analyser->stop();
   }
