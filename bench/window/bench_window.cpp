@@ -28,7 +28,7 @@ app::Application& application() {
   static char name[] = "kestrel_window_bench";
   static char* argv[] = {name, nullptr};
   static auto* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // or the platform asked for: xcb measures X too
     return new app::Application(argc, argv);
   }();
   return *app;
