@@ -390,7 +390,9 @@ void throwInTheEventLoop(bool standard) {
   QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
   const int status = QCoreApplication::exec();
   std::fprintf(stderr, "exec returned %d\n", status);
-  std::exit(status);
+  // Straight out, as main returns exec's status: the test's application object and its font
+  // caches are still alive here, which a leak checker at exit would take for leaks.
+  std::_Exit(status);
 }
 
 // An exception that escapes an event handler is shown with its text (empty for one that is not
