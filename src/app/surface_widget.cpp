@@ -24,11 +24,14 @@ const QImage& SurfaceWidget::image() {
 }
 
 QRect SurfaceWidget::updateChanged() {
-  const Rect changed = surface_.takeChanged();
-  const QRect rect =
-      QRect(changed.left, changed.top, changed.width(), changed.height()) & this->rect();
-  if (!rect.isEmpty()) update(rect);
-  return rect;
+  QRect all;
+  for (const Rect& part : surface_.takeChangedParts()) {
+    const QRect rect = QRect(part.left, part.top, part.width(), part.height()) & this->rect();
+    if (rect.isEmpty()) continue;
+    update(rect);
+    all |= rect;
+  }
+  return all;
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
