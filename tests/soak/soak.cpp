@@ -27,25 +27,8 @@
 #include "capture/analyser.h"
 #include "capture/drivers/simulated/simulated_driver.h"
 #include "capture/notification_queue.h"
+#include "common/counting_allocator.h"
 #include "view/view.h"
-
-// --- counting every allocation, to show that blocks make none
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
 
 namespace kestrel {
 namespace {
@@ -202,12 +185,12 @@ int main(int argc, char** argv) {
   const long soakBlocks = blocks - kFinalBlocks - 8;
   for (long k = 0; k < soakBlocks; ++k) {
     if (k % blocksPerSetting == 0) change(*soaked.view, settings++);
-    const long before = allocations.load(std::memory_order_relaxed);
+    const long before = testing::allocations.load(std::memory_order_relaxed);
     if (!soaked.block()) {
       std::fprintf(stderr, "kestrel_soak: the device stopped delivering at block %ld\n", k);
       return 1;
     }
-    blockAllocations += allocations.load(std::memory_order_relaxed) - before;
+    blockAllocations += testing::allocations.load(std::memory_order_relaxed) - before;
     if (k % 64 == 0 || k == soakBlocks - 1) {
       const long resident = residentBytes();
       if (k < tenth) firstTenthPeak = std::max(firstTenthPeak, resident);
@@ -220,9 +203,9 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 8; ++k) soaked.block();
   soaked.view->setWindow(WindowFunction::KaiserBessel);
   for (long k = 0; k < kFinalBlocks; ++k) {
-    const long before = allocations.load(std::memory_order_relaxed);
+    const long before = testing::allocations.load(std::memory_order_relaxed);
     soaked.block();
-    blockAllocations += allocations.load(std::memory_order_relaxed) - before;
+    blockAllocations += testing::allocations.load(std::memory_order_relaxed) - before;
   }
   lastTenthPeak = std::max(lastTenthPeak, residentBytes());
   const double seconds =

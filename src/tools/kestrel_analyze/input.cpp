@@ -1,6 +1,7 @@
 // Opening the file (or the silence) a tool analyses, and feeding it one buffer at a time.
 #include "tools/kestrel_analyze/input.h"
 
+#include <filesystem>
 #include <string>
 
 namespace kestrel::analyze {
@@ -38,8 +39,10 @@ Result<AnalysisInput> analysisInputOf(const Options& options, std::shared_ptr<Sn
     input.file = file;
     signal = std::move(file);
   }
-  input.device.inputs.push_back(
-      {input.file ? name : std::string("silence"), kAllWaveFormats, signal, {}});
+  // The input's name, as the window's device list shows it.
+  const std::string shown = input.file ? std::filesystem::path(name).filename().string()
+                                       : std::string("No input (self-test only)");
+  input.device.inputs.push_back({shown, kAllWaveFormats, signal, {}});
   return input;
 }
 
