@@ -22,7 +22,7 @@ const std::string kAnalyze = KESTREL_ANALYZE_PATH;
 const std::string kSnapshot = KESTREL_SNAPSHOT_PATH;
 
 std::string quoted(const fs::path& path) {
-  return "'" + path.string() + "'";
+  return testing::shellQuoted(path.string());
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
