@@ -7,7 +7,7 @@ KESTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # What the program needs to build and to show its text: a bare Debian has no font at all, and
 # Qt then draws no text.
 KESTREL_RUN_PACKAGES=(
-  g++ cmake ninja-build pkg-config
+  g++ make cmake ninja-build pkg-config
   libsndfile1-dev libpng-dev libpulse-dev
   qt6-base-dev fonts-liberation2
 )
@@ -15,7 +15,8 @@ KESTREL_RUN_PACKAGES=(
 # Packages the build and the whole test suite need: the benchmarks' references, a PulseAudio
 # server, and for the window's end-to-end test an X server, a keyboard, screenshots and a window
 # to cover it with; the desktop's validators for the installed entry and metainfo; and what
-# builds and checks the Debian package.
+# builds and checks the Debian package; clang and its runtime libraries for the fuzzers, llvm for
+# their symbolizer.
 KESTREL_PACKAGES=(
   "${KESTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,6 +25,7 @@ KESTREL_PACKAGES=(
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream
   dpkg-dev lintian file
+  clang libclang-rt-14-dev llvm
 )
 
 kestrel_missing_packages() {

@@ -73,12 +73,16 @@ void Analyser::handleBlock() {
     const FftSizes sizes = settings_.sizes();
     const auto frames = static_cast<std::size_t>(sizes.fftSize);  // samples of blockFrames frames
     const auto bins = static_cast<std::size_t>(sizes.blockFrames);
-    const std::span<std::int16_t> current = ring.current().first(frames);
-    const std::span<const std::int16_t> previous = ring.previous().first(frames);
-
     if (settings_.selfTest) {
-      writeSelfTest(current, sizes.fftSize, analysis.average.avgCount, settings_.sampleRate);
+      // Into the buffer itself, which the device has given back: a later block, and the first
+      // block of a later capture, read it as the previous buffer.
+      writeSelfTest(ring.current().first(frames), sizes.fftSize, analysis.average.avgCount,
+                    settings_.sampleRate);
     }
+    // From here on only the shadows are read, never memory the device may be writing.
+    ring.keepCurrent();
+    const std::span<const std::int16_t> current = ring.heldCurrent().first(frames);
+    const std::span<const std::int16_t> previous = ring.heldPrevious().first(frames);
 
     const PeakScan peaks = scanPeaks(previous, current);
     if (observer_ != nullptr) observer_->levelsMeasured(peaks);

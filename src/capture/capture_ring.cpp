@@ -37,6 +37,9 @@ StartResult CaptureRing::start(DeviceId id, std::int32_t rate, std::int32_t bloc
   }
   waveIn = handle;
   sampleRate = rate;
+  // No device holds a buffer now: every shadow takes its slot as it stands, what the last
+  // capture (and its late notifications) left there.
+  shadowBuffers = sampleBuffers;
 
   for (int i = 0; i < kRingSize; ++i) {
     setHeader(i, blockFrames);
@@ -78,6 +81,11 @@ bool CaptureRing::releaseCurrent() {
                         bufferDuration(waveHeaders[blockIndex].dwBufferLength, sampleRate) +
                         kWaitSlack;
   return unprepareUntil(blockIndex, deadline) != WAVERR_STILLPLAYING;
+}
+
+void CaptureRing::keepCurrent() {
+  shadowBuffers[static_cast<std::size_t>(blockIndex)] =
+      sampleBuffers[static_cast<std::size_t>(blockIndex)];
 }
 
 MMRESULT CaptureRing::requeueCurrent(std::int32_t blockFrames) {

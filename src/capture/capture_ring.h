@@ -2,6 +2,15 @@
 // Start's open / prepare / queue / start, the release and requeue of one buffer per block, and
 // Stop's wait and close. Every call runs on the analyser's thread; the driver's thread only
 // fills queued buffers.
+//
+// The block handler reads the previous buffer while that buffer already waits third in the
+// device's queue: a block handled more than two block durations late would read it while the
+// driver's thread writes it. So the handler never reads the ring itself but a shadow of each
+// slot, whole length, copied when the device has given the slot back (and the self-test has
+// written it), and all four at Start, when no device holds any. A shadow holds exactly what the
+// slot held at that moment, the frames beyond the length it was last queued with included, so
+// every block computes what reading the slot in time computes; a late block reads the previous
+// block as the device handed it back, never samples of a later one.
 #pragma once
 
 #include <array>
@@ -66,18 +75,29 @@ class CaptureRing {
 
   void advance() { blockIndex = (blockIndex + 1) % kRingSize; }
 
-  // A whole buffer: 4096 interleaved stereo frames.
+  // A whole buffer of the ring, as the device fills it: 4096 interleaved stereo frames. Only
+  // the current buffer, between its release and its requeue, may be touched.
   std::span<std::int16_t> buffer(int index) {
     return sampleBuffers[static_cast<std::size_t>(index)];
   }
   std::span<std::int16_t> current() { return buffer(blockIndex); }
-  std::span<std::int16_t> previous() { return buffer((blockIndex + kRingSize - 1) % kRingSize); }
+
+  // After the release of the current buffer (and the self-test's writing): its shadow is
+  // refreshed from it, whole.
+  void keepCurrent();
+  // What the handler reads: the shadows of the current and the previous buffer, whole.
+  std::span<const std::int16_t> heldCurrent() const { return held(blockIndex); }
+  std::span<const std::int16_t> heldPrevious() const {
+    return held((blockIndex + kRingSize - 1) % kRingSize);
+  }
 
   // How many waits ran out since construction (a device that did not give a buffer back).
   int timedOutWaits() const { return timedOutWaits_; }
 
-  // Interleaved left/right 16-bit frames, 16384 bytes each.
+  // Interleaved left/right 16-bit frames, 16384 bytes each: the memory the device fills.
   std::array<std::array<std::int16_t, 2 * kBufferFrames>, kRingSize> sampleBuffers{};
+  // The shadows the handler reads, one per slot; the device never touches them.
+  std::array<std::array<std::int16_t, 2 * kBufferFrames>, kRingSize> shadowBuffers{};
   std::array<WAVEHDR, kRingSize> waveHeaders{};
   std::int32_t blockIndex = 0;
   HWAVEIN waveIn = kNoWaveIn;
@@ -86,6 +106,9 @@ class CaptureRing {
 
  private:
   void setHeader(int index, std::int32_t blockFrames);
+  std::span<const std::int16_t> held(int index) const {
+    return shadowBuffers[static_cast<std::size_t>(index)];
+  }
   // Unprepares header index until the device lets it go or the deadline passes.
   MMRESULT unprepareUntil(int index, std::chrono::steady_clock::time_point deadline);
 

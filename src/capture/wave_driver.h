@@ -16,42 +16,58 @@ struct WaveMessage {
   WAVEHDR* header = nullptr;
 };
 
-// Receives the notifications of an open device. post() may be called from any thread (the
-// driver's own); it must not block for long and must not allocate per call.
+// Receives the notifications of an open device. Threads: post() is called on the driver's own
+// thread (or, in stepped simulation, on whichever thread delivers), with the driver's lock held;
+// it must not block for long, must not allocate per call and must not call back into the driver.
 class NotificationTarget {
  public:
   virtual ~NotificationTarget() = default;
   virtual void post(const WaveMessage& message) = 0;
 };
 
+// Threads. Two threads meet at a driver: the analyser's (the window's UI thread, a tool's main
+// thread), which makes every call below, and the driver's own, which makes none of them: it only
+// copies samples into queued buffers, marks each full one WHDR_DONE (release) and posts. Every
+// call below is for the analyser's thread, one call at a time; the drivers lock inside, so a
+// query from another thread (a test's) is safe too. While a header is queued only the driver
+// writes it and its buffer; the analyser touches them again once unprepare has given them back.
 class WaveDriver {
  public:
   virtual ~WaveDriver() = default;
 
   // --- wave input
+  // Analyser's thread. Reads the device list afresh.
   virtual std::uint32_t waveInGetNumDevs() = 0;
+  // Analyser's thread. Answers from the list read by the last count.
   virtual MMRESULT waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) = 0;
-  // Opens id (WAVE_MAPPER: the default input) for the format; notifications go to target.
+  // Analyser's thread. Opens id (WAVE_MAPPER: the default input) for the format; notifications
+  // go to target, on the driver's thread, until waveInClose returns.
   virtual MMRESULT waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATEX& format,
                               NotificationTarget* target, std::uintptr_t instance,
                               std::uint32_t flags) = 0;
+  // Analyser's thread, on a header it owns (not queued).
   virtual MMRESULT waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header) = 0;
-  // Queues a prepared header; buffers are filled strictly in the order they were queued.
+  // Analyser's thread. Queues a prepared header: from here on the buffer is the driver's.
+  // Buffers are filled strictly in the order they were queued.
   virtual MMRESULT waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) = 0;
+  // Analyser's thread.
   virtual MMRESULT waveInStart(HWAVEIN handle) = 0;
-  // WAVERR_STILLPLAYING while the device still holds the header; otherwise releases it.
+  // Analyser's thread. WAVERR_STILLPLAYING while the device still holds the header; otherwise
+  // gives it back (its WHDR_DONE was stored with release, and is read here with acquire).
   virtual MMRESULT waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header) = 0;
+  // Analyser's thread. Every header still queued comes back done and empty, and nothing is
+  // posted for the handle once this returns.
   virtual MMRESULT waveInClose(HWAVEIN handle) = 0;
-  // A text for a result code that tells the user what happened and what to do.
+  // Any thread. A text for a result code that tells the user what happened and what to do.
   virtual std::string waveInGetErrorText(MMRESULT code);
 
-  // --- wave output (read for the capabilities report)
+  // --- wave output (read for the capabilities report); analyser's thread
   virtual std::uint32_t waveOutGetNumDevs() = 0;
   virtual MMRESULT waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) = 0;
   // Left volume in the low word, right in the high word; 0xFFFF is full volume.
   virtual MMRESULT waveOutGetVolume(DeviceId id, std::uint32_t* volume) = 0;
 
-  // --- mixers
+  // --- mixers; analyser's thread
   virtual std::uint32_t mixerGetNumDevs() = 0;
   virtual MMRESULT mixerGetDevCaps(MixerId id, MIXERCAPS& caps) = 0;
   // flags: MIXER_GETLINEINFOF_DESTINATION (line.dwDestination) or _SOURCE (also line.dwSource).

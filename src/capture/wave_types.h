@@ -70,6 +70,15 @@ constexpr WAVEFORMATEX pcmStereo16(std::uint32_t sampleRate) {
   return format;
 }
 
+// Whether a driver accepts the format: the one the analyser records in (pcmStereo16), at any
+// rate whose byte rate fits in 32 bits, and nothing appended (cbSize 0).
+constexpr bool isPcmStereo16(const WAVEFORMATEX& format) {
+  return format.wFormatTag == WAVE_FORMAT_PCM && format.nChannels == 2 &&
+         format.wBitsPerSample == 16 && format.nBlockAlign == 4 && format.nSamplesPerSec > 0 &&
+         format.nSamplesPerSec <= 0xFFFFFFFFu / 4 &&
+         format.nAvgBytesPerSec == format.nSamplesPerSec * 4 && format.cbSize == 0;
+}
+
 // Header flags
 inline constexpr std::uint32_t WHDR_DONE = 0x01;  // the device has filled the buffer
 inline constexpr std::uint32_t WHDR_PREPARED = 0x02;

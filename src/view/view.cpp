@@ -20,8 +20,17 @@ View::View(Analyser& analyser, Rgb buttonFace)
       clipLeft_(clipIndicatorColour(false, buttonFace)),
       clipRight_(clipIndicatorColour(false, buttonFace)) {
   frequencyScalesEnabled_ = !isSpectrogram(settings().visualisation);
+  roomForTraces();
   drawAmplitudeRuler();
   drawFrequencyRuler();
+}
+
+void View::roomForTraces() {
+  // What the spectrograph remembers of its traces is a column each: room for the plot's width
+  // now, so that the first block after a resize does not allocate it.
+  const auto columns = static_cast<std::size_t>(plot_.width());
+  plotWork_->traces.top.reserve(columns);
+  plotWork_->traces.bottom.reserve(columns);
 }
 
 void View::drawAmplitudeRuler() {
@@ -119,6 +128,7 @@ bool View::resize(std::int32_t clientWidth, std::int32_t clientHeight) {
   levelsPerPixel_ = levelsPerPixelFor(layout_.panel1.height);
   plot_.resize(layout_.panel1.width, layout_.panel1.height);
   plotWork_->traces.forget();
+  roomForTraces();
   drawAmplitudeRuler();
   drawFrequencyRuler();
   return true;

@@ -100,6 +100,7 @@ class View final : public BlockObserver {
   void drawFrequencyRuler();
   void paintPlot(Rgb colour);
   void repaintPlot();
+  void roomForTraces();
 
   Analyser& analyser_;
   Rgb buttonFace_;

@@ -1,7 +1,8 @@
 // Capturing through the window: Start and Stop and their failures, late and stale
 // notifications, the device list, boxes that stay open while blocks arrive, a lost device, an
 // FFT change mid-capture, repaints limited to what a block changed, a picture that survives being
-// covered, the close during a capture, and an exception that escapes.
+// covered, the close during a capture, an exception that escapes, and buffers filled on the
+// device's own thread.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -75,6 +76,46 @@ TEST(WindowCapture, StartAndStopSwitchTheControlsAndBlocksAreDrawn) {
   w.StartButton->click();
   expectIdle(w);
   EXPECT_EQ(rig.driver.stats().openHandles, 0);
+  EXPECT_TRUE(rig.boxes.shown.empty());
+}
+
+// The hand-over as it runs in the program: the device fills buffers on its own thread, at the
+// sample rate, and posts; the window's event loop wakes on the queue's descriptor and hands every
+// notification to the block handler in order (the ThreadSanitizer build checks the hand-over).
+TEST(WindowCapture, BuffersFilledOnTheDevicesOwnThreadReachTheHandlerInOrder) {
+  sim::Config config = inputs({"Line in"}, sim::counter());
+  config.pacing = sim::Pacing::RealTime;
+  WindowRig rig(std::move(config));
+  app::TForm1& w = rig.w();
+  w.N48kHz1->trigger();
+  w.N10241->trigger();  // 512 frames a block: 10.7 ms
+  w.StartButton->click();
+  ASSERT_TRUE(w.analyser().capturing());
+  constexpr int kBlocks = 30;
+  int checked = 0;
+  bool inOrder = true;
+  const bool done = testing::eventually([&] {
+    const Analyser& a = w.analyser();
+    const std::int32_t handled = a.analysis.average.avgCount + 5;
+    if (handled >= 2) {
+      // The last block's two halves were successive buffers: the counter runs on across them.
+      // (Between blocks the ring already names the next buffer as the current one.)
+      const auto last = a.ring.heldPrevious();
+      const auto before =
+          a.ring.shadowBuffers[static_cast<std::size_t>((a.ring.blockIndex + 2) % 4)];
+      const auto expected = static_cast<std::uint16_t>(before[2 * 511] + 1);
+      inOrder = inOrder && static_cast<std::uint16_t>(last[0]) == expected;
+      ++checked;
+    }
+    return handled >= kBlocks;
+  });
+  w.StartButton->click();
+  ASSERT_TRUE(done) << "blocks handled: " << w.analyser().analysis.average.avgCount + 5;
+  expectIdle(w);
+  EXPECT_TRUE(inOrder);
+  EXPECT_GT(checked, 0);
+  EXPECT_EQ(w.analyser().skippedBlocks(), 0);
+  EXPECT_EQ(w.notifications().dropped(), 0u);
   EXPECT_TRUE(rig.boxes.shown.empty());
 }
 

@@ -51,7 +51,7 @@ bool eventually(Predicate done, std::chrono::milliseconds timeout = std::chrono:
   return true;
 }
 
-inline sim::Config inputs(std::vector<std::string> names, sim::SourcePtr signal = nullptr) {
+inline sim::Config inputs(std::vector<std::string> names, SourcePtr signal = nullptr) {
   sim::Config config;
   for (std::string& name : names) {
     config.inputs.push_back({std::move(name), kAllWaveFormats, signal, MixerId{0}});

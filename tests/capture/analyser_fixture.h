@@ -42,7 +42,7 @@ struct RecordingObserver : BlockObserver {
   void deviceLost() override { ++lost; }
 };
 
-inline sim::Config oneInput(sim::SourcePtr signal) {
+inline sim::Config oneInput(SourcePtr signal) {
   sim::Config config;
   config.inputs.push_back({"Line in", kAllWaveFormats, std::move(signal), MixerId{0}});
   return config;

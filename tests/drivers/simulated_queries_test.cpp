@@ -79,6 +79,7 @@ TEST(SimulatedDriverOpen, AcceptsOnlySixteenBitStereoPcm) {
        }},
       {"block align", [](WAVEFORMATEX& f) { f.nBlockAlign = 2; }},
       {"bytes per second", [](WAVEFORMATEX& f) { f.nAvgBytesPerSec += 4; }},
+      {"extra format bytes", [](WAVEFORMATEX& f) { f.cbSize = 22; }},
       {"rate 0",
        [](WAVEFORMATEX& f) {
          f.nSamplesPerSec = 0;

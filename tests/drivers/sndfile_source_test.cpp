@@ -5,11 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "capture/drivers/file/sndfile_source.h"
+#include "common/audio_files.h"
 
 namespace kestrel {
 namespace {
@@ -120,6 +122,103 @@ TEST(SndfileSource, AFileThatCannotBeReadIsNamedInTheError) {
     EXPECT_GT(message.size(), prefix.size()) << "no reason given: " << message;
     EXPECT_EQ(message.find('\n'), std::string::npos) << message;
   }
+}
+
+// Renders the whole source in pieces of 1000 frames until it has ended or failed; the frames it
+// read, as interleaved stereo.
+std::vector<std::int16_t> renderAll(SndfileSource& source) {
+  std::vector<std::int16_t> all;
+  while (!source.ended() && !source.readError()) {
+    const std::int64_t before = source.position();
+    const auto piece = render(source, 1000);
+    all.insert(all.end(), piece.begin(), piece.begin() + 2 * (source.position() - before));
+  }
+  return all;
+}
+
+// What a FLAC file's header says about its length does not matter: the frames are read until the
+// decoder has no more, for a length it does not know or overstates.
+TEST(SndfileSource, AFlacFileIsReadToTheEndOfItsDataWhateverItsHeaderSays) {
+  const auto samples = testing::sweep(20000, 2);
+  const fs::path whole = outputDir() / "header.flac";
+  testing::writeAudio(whole, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 8000, samples);
+  const testing::Bytes flac = testing::readBytes(whole);
+  const std::vector<std::size_t> frameStarts = testing::flacFrameOffsets(flac);
+  ASSERT_GE(frameStarts.size(), 4u);  // 4096 frames each, the last one shorter
+
+  struct Case {
+    const char* what;
+    std::uint64_t headerTotal;
+    std::size_t bytes;    // of the file kept
+    std::int64_t frames;  // the data holds
+    std::optional<std::int64_t> reported;
+  };
+  const Case cases[] = {
+      {"as written", 20000, flac.size(), 20000, 20000},
+      {"length unknown (encoded to a pipe)", 0, flac.size(), 20000, std::nullopt},
+      {"76 minutes claimed, three frames there", 8000ull * 60 * 76, frameStarts[3], 3 * 4096,
+       8000 * 60 * 76},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::Bytes changed(flac.begin(), flac.begin() + static_cast<std::ptrdiff_t>(c.bytes));
+    testing::setFlacTotalSamples(changed, c.headerTotal);
+    const fs::path path = outputDir() / "changed.flac";
+    testing::writeBytes(path, changed);
+    const auto source = openOrFail(path.string());
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->info().frames, c.reported);
+    const auto read = renderAll(*source);
+    EXPECT_TRUE(source->ended());
+    EXPECT_FALSE(source->readError());
+    EXPECT_EQ(source->position(), c.frames);
+    ASSERT_EQ(read.size(), 2 * static_cast<std::size_t>(c.frames));
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), samples.begin()));
+  }
+}
+
+// Damage inside the data is a failed read after the frames before it, never the end of the
+// file and never silence.
+TEST(SndfileSource, DamageInTheMiddleIsAReadErrorAfterTheFramesBeforeIt) {
+  const auto samples = testing::sweep(20000, 2);
+  const fs::path whole = outputDir() / "undamaged.flac";
+  testing::writeAudio(whole, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, 8000, samples);
+  testing::Bytes flac = testing::readBytes(whole);
+  const std::vector<std::size_t> frameStarts = testing::flacFrameOffsets(flac);
+  ASSERT_GE(frameStarts.size(), 3u);
+  // The third frame's sync code and header overwritten.
+  std::fill_n(flac.begin() + static_cast<std::ptrdiff_t>(frameStarts[2]), 64, 0xAB);
+  const fs::path path = outputDir() / "damaged.flac";
+  testing::writeBytes(path, flac);
+  const auto source = openOrFail(path.string());
+  ASSERT_NE(source, nullptr);
+  const auto read = renderAll(*source);
+  EXPECT_FALSE(source->ended());
+  ASSERT_TRUE(source->readError());
+  EXPECT_FALSE(source->readError()->empty());
+  EXPECT_EQ(source->readError()->find("Error"), std::string::npos) << *source->readError();
+  EXPECT_EQ(source->position(), 2 * 4096);
+  EXPECT_TRUE(std::equal(read.begin(), read.end(), samples.begin()));
+  // Nothing comes after the failure: silence, and the position stays.
+  EXPECT_EQ(render(*source, 10), std::vector<std::int16_t>(20, 0));
+  EXPECT_EQ(source->position(), 2 * 4096);
+}
+
+// The same bytes give the same frames from memory as from a file.
+TEST(SndfileSource, AFileInMemoryReadsAsTheSameFileOnDisk) {
+  const fs::path path = outputDir() / "memory.flac";
+  testing::writeAudio(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1, 22050, testing::sweep(9000, 1));
+  const auto fromDisk = openOrFail(path.string());
+  auto fromMemory = SndfileSource::openMemory("memory.flac", testing::readBytes(path));
+  ASSERT_TRUE(fromMemory.ok()) << fromMemory.error().text;
+  ASSERT_NE(fromDisk, nullptr);
+  EXPECT_EQ((*fromMemory)->info().frames, 9000);
+  EXPECT_EQ((*fromMemory)->info().sampleRate, 22050);
+  EXPECT_EQ(renderAll(**fromMemory), renderAll(*fromDisk));
+
+  auto garbage = SndfileSource::openMemory("garbage.wav", testing::Bytes(100, 0x42));
+  ASSERT_FALSE(garbage.ok());
+  EXPECT_EQ(garbage.error().text.rfind("cannot read 'garbage.wav': ", 0), 0u);
 }
 
 }  // namespace

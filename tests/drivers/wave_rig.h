@@ -25,7 +25,7 @@ inline void expectCounterFrames(const std::int16_t* data, std::int32_t frames,
   }
 }
 
-inline sim::InputDevice device(const char* name, sim::SourcePtr signal = nullptr) {
+inline sim::InputDevice device(const char* name, SourcePtr signal = nullptr) {
   sim::InputDevice input;
   input.name = name;
   input.signal = std::move(signal);

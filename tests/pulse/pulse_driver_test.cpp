@@ -86,6 +86,8 @@ TEST(PulseErrors, EachRefusalHasItsOwnCodeAndText) {
   mono.nChannels = 1;
   mono.nBlockAlign = 2;
   mono.nAvgBytesPerSec = 96000;
+  WAVEFORMATEX extended = pcmStereo16(48000);
+  extended.cbSize = 22;
   struct Case {
     const char* what;
     DeviceId id;
@@ -97,6 +99,7 @@ TEST(PulseErrors, EachRefusalHasItsOwnCodeAndText) {
       {"negative id", -2, pcmStereo16(48000), MMSYSERR_BADDEVICEID},
       {"rate above the server's limit", 0, pcmStereo16(1'000'000), WAVERR_BADFORMAT},
       {"mono", 0, mono, WAVERR_BADFORMAT},
+      {"extra format bytes", 0, extended, WAVERR_BADFORMAT},
   };
   for (const Case& c : cases) {
     NotificationQueue queue;

@@ -168,22 +168,23 @@ TEST(KestrelAnalyze, ErrorsExitWithTheRightStatusAndMessage) {
   const auto dir = testOutputDir("errors");
   const auto notAudio = (dir / "notes.txt").string();
   { std::ofstream(notAudio) << "not a sound file\n"; }
-  testing::expectToolErrors(kTool,
-                            {
-                                {"--fft 512 x.wav", 2, "usage:"},
-                                {"--window square x.wav", 2, "--window must be"},
-                                {"--bogus x.wav", 2, "unknown option --bogus"},
-                                {"--self-test --blocks 3", 2, "required"},
-                                {"--rate 44100 --blocks 3", 2, "required"},
-                                {"a.wav b.wav", 2, "only one FILE"},
-                                {"--blocks -1 x.wav", 2, "--blocks must be"},
-                                {"'" + (dir / "missing.wav").string() + "'", 1, "missing.wav"},
-                                {"'" + notAudio + "'", 1, "notes.txt"},
-                                {"--capabilities=yes", 2, "--capabilities takes no value"},
-                                {"--capabilities --device 0", 2, "cannot be combined"},
-                                {"--capabilities x.wav", 2, "cannot be combined"},
-                            },
-                            dir);
+  testing::expectToolErrors(
+      kTool,
+      {
+          {"--fft 512 x.wav", 2, "usage:"},
+          {"--window square x.wav", 2, "--window must be"},
+          {"--bogus x.wav", 2, "unknown option --bogus"},
+          {"--self-test --blocks 3", 2, "required"},
+          {"--rate 44100 --blocks 3", 2, "required"},
+          {"a.wav b.wav", 2, "only one FILE"},
+          {"--blocks -1 x.wav", 2, "--blocks must be"},
+          {testing::shellQuoted((dir / "missing.wav").string()), 1, "missing.wav"},
+          {testing::shellQuoted(notAudio), 1, "notes.txt"},
+          {"--capabilities=yes", 2, "--capabilities takes no value"},
+          {"--capabilities --device 0", 2, "cannot be combined"},
+          {"--capabilities x.wav", 2, "cannot be combined"},
+      },
+      dir);
   const auto help = runTool(kTool, "--help", dir);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.substr(0, 22), "usage: kestrel-analyze");

@@ -32,6 +32,15 @@ inline std::string readFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// 'text' for a shell command line. Built by appending: GCC 12 at -O3 warns falsely (-Wrestrict)
+// about "'" + a temporary string.
+inline std::string shellQuoted(const std::string& text) {
+  std::string quoted(1, '\'');
+  quoted += text;
+  quoted += '\'';
+  return quoted;
+}
+
 struct ToolRun {
   int status = -1;
   std::string out, err;

@@ -1,39 +1,64 @@
-// Opening the file (or the silence) a tool analyses.
+// Opening the file (or the silence) a tool analyses, and feeding it one buffer at a time.
 #include "tools/kestrel_analyze/input.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 
-#include "capture/drivers/file/sndfile_source.h"
-
 namespace kestrel::analyze {
 
-Result<AnalysisInput> openAnalysisInput(const Options& options) {
-  AnalysisInput input;
-  sim::SourcePtr signal = sim::silence();
-  input.rate = options.rate.value_or(0);
-  input.blocks = options.blocks.value_or(0);
-  const std::int32_t blockFrames = options.settings.blockFrames();
+namespace {
+// The sample rates a file may have: those --rate takes.
+constexpr std::int32_t kMinFileRate = 1000;
+constexpr std::int32_t kMaxFileRate = 768000;
+}  // namespace
 
-  if (options.file) {
-    auto opened = SndfileSource::open(*options.file);
-    if (!opened) return opened.error();
-    const AudioFileInfo info = (*opened)->info();
-    if (!options.rate) input.rate = info.sampleRate;
-    if (input.rate <= 0) {
-      return Error{1, "'" + *options.file + "' has no usable sample rate; give --rate"};
+Result<AnalysisInput> openAnalysisInput(const Options& options) {
+  if (!options.file) return analysisInputOf(options, nullptr, "");
+  auto opened = SndfileSource::open(*options.file);
+  if (!opened) return opened.error();
+  return analysisInputOf(options, *opened, *options.file);
+}
+
+Result<AnalysisInput> analysisInputOf(const Options& options, std::shared_ptr<SndfileSource> file,
+                                      const std::string& name) {
+  AnalysisInput input;
+  SourcePtr signal = sim::silence();
+  input.rate = options.rate.value_or(0);
+  input.blocks = options.blocks;
+  if (file) {
+    input.name = name;
+    const AudioFileInfo info = file->info();
+    if (!options.rate) {
+      if (info.sampleRate < kMinFileRate || info.sampleRate > kMaxFileRate) {
+        return Error{1, "'" + name + "' says its sample rate is " +
+                            std::to_string(info.sampleRate) +
+                            " Hz, outside 1000 to 768000; give --rate"};
+      }
+      input.rate = info.sampleRate;
     }
-    // Every block is a whole buffer; the last partial one is padded with silence.
-    const std::int64_t fileBlocks = (info.frames + blockFrames - 1) / blockFrames;
-    input.blocks = options.blocks ? std::min(*options.blocks, fileBlocks) : fileBlocks;
-    signal = *opened;
+    input.file = file;
+    signal = std::move(file);
   }
   // The input's name, as the window's device list shows it.
-  const std::string name = options.file ? std::filesystem::path(*options.file).filename().string()
-                                        : std::string("No input (self-test only)");
-  input.device.inputs.push_back({name, kAllWaveFormats, signal, {}});
+  const std::string shown = input.file ? std::filesystem::path(name).filename().string()
+                                       : std::string("No input (self-test only)");
+  input.device.inputs.push_back({shown, kAllWaveFormats, signal, {}});
   return input;
+}
+
+Delivery deliverNextBlock(sim::SimulatedDriver& driver, const AnalysisInput& input) {
+  const std::int64_t before = input.file ? input.file->position() : 0;
+  if (!driver.deliverBuffer()) return Delivery::Stopped;
+  if (!input.file) return Delivery::Block;
+  if (input.file->readError()) return Delivery::ReadFailed;
+  // A buffer that got no frame of the file lies past its end: the last block was the one
+  // before (a short read padded only that one).
+  return input.file->position() > before ? Delivery::Block : Delivery::End;
+}
+
+std::string readFailure(const AnalysisInput& input, std::int64_t block) {
+  return "cannot read '" + input.name + "' at block " + std::to_string(block) + ": " +
+         input.file->readError().value_or("unknown error");
 }
 
 }  // namespace kestrel::analyze

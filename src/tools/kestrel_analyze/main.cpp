@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/analyser.h"
-#include "capture/drivers/simulated/simulated_driver.h"
-#include "capture/notification_queue.h"
+#include "tools/kestrel_analyze/analysis_run.h"
 #include "tools/kestrel_analyze/block_writer.h"
 #include "tools/kestrel_analyze/input.h"
 #include "tools/kestrel_analyze/live.h"
@@ -20,24 +18,6 @@
 namespace {
 
 using namespace kestrel;
-
-// Hands every block to the output writer and, with --picture, to the picture renderer.
-class BothObservers final : public BlockObserver {
- public:
-  BothObservers(BlockObserver& first, BlockObserver* second) : first_(first), second_(second) {}
-  void levelsMeasured(const PeakScan& peaks) override {
-    first_.levelsMeasured(peaks);
-    if (second_ != nullptr) second_->levelsMeasured(peaks);
-  }
-  void displayStep(const BlockResult& block) override {
-    first_.displayStep(block);
-    if (second_ != nullptr) second_->displayStep(block);
-  }
-
- private:
-  BlockObserver& first_;
-  BlockObserver* second_;
-};
 
 int usageError(const std::string& why) {
   std::fprintf(stderr, "kestrel-analyze: %s\n%s", why.c_str(), analyze::kUsage);
@@ -50,9 +30,6 @@ int run(const analyze::Options& options) {
     std::fprintf(stderr, "kestrel-analyze: %s\n", input.error().text.c_str());
     return 1;
   }
-  const std::int32_t rate = input->rate;
-  const std::int64_t blocks = input->blocks;
-
   if (options.pictureDir) {
     // Find out now, not after the whole run, that the pictures cannot be written.
     std::error_code error;
@@ -64,50 +41,19 @@ int run(const analyze::Options& options) {
     }
   }
 
-  sim::SimulatedDriver driver(std::move(input->device));
-  NotificationQueue queue;
-  auto analyser = std::make_unique<Analyser>(driver, queue);
-
-  // A fresh program start: four buffers of zeros, then the settings, then Start. With pictures
-  // the settings go through the view, as the window's commands do, and the window is sized so
-  // that the plot has the size asked for.
-  const Settings settings = analyze::settingsAt(options, rate);
-  std::unique_ptr<View> picture;
-  if (options.pictureDir) {
-    picture = std::make_unique<View>(*analyser);
-    picture->applySettings(settings);
-    const ClientSize client = clientSizeForPlot(options.plotWidth, options.plotHeight);
-    picture->resize(client.width, client.height);
-  } else {
-    analyser->applySettings(settings);
-  }
-
+  analyze::AnalysisRun analysis(options, *input);
   analyze::BlockWriter writer(stdout, options.format);
-  BothObservers observers(writer, picture.get());
-  analyser->setObserver(&observers);
-
-  const StartResult started = analyser->start(0);
-  if (started.outcome != StartOutcome::Started) {
-    std::fprintf(stderr, "kestrel-analyze: %s\n", started.errorText.c_str());
-    return 1;
-  }
-  WaveMessage message;
-  while (writer.blocksWritten() < blocks && writer.ok()) {
-    if (!driver.deliverBuffer()) {
-      std::fprintf(stderr, "kestrel-analyze: the input stopped delivering after %lld blocks\n",
-                   static_cast<long long>(writer.blocksWritten()));
-      analyser->stop();
-      return 1;
-    }
-    while (queue.tryTake(message)) analyser->handleMessage(message);
-  }
-  analyser->setObserver(nullptr);
-  analyser->stop();
+  const std::string failure = analysis.run(writer);
+  // The blocks already written stay, each line whole; then the reason, if the input failed.
   if (std::fflush(stdout) != 0 || !writer.ok()) {
     std::fprintf(stderr, "kestrel-analyze: could not write the output\n");
     return 1;
   }
-  if (picture) {
+  if (!failure.empty()) {
+    std::fprintf(stderr, "kestrel-analyze: %s\n", failure.c_str());
+    return 1;
+  }
+  if (View* picture = analysis.view()) {
     if (auto written = writeViewPictures(*picture, *options.pictureDir); !written) {
       std::fprintf(stderr, "kestrel-analyze: %s\n", written.error().text.c_str());
       return 1;

@@ -147,7 +147,7 @@ int run(const analyze::Options& options, int argc, char** argv) {
   app::Application application(argc, argv);
   PrintedBoxes boxes;
   application.setMessageBoxes(&boxes);
-  sim::SimulatedDriver driver(std::move(input->device));
+  sim::SimulatedDriver driver(input->device);
   RealProcessStarter starter;  // the Mixer command is never chosen here
   app::TForm1 window(driver, boxes, starter);
   window.show();
@@ -160,8 +160,19 @@ int run(const analyze::Options& options, int argc, char** argv) {
   }
   window.StartButton->click();
   if (!window.analyser().capturing() || boxes.shown > 0) return fail("the capture did not start");
-  for (std::int64_t block = 0; block < input->blocks; ++block) {
-    if (!driver.deliverBuffer()) return fail("the input stopped delivering");
+  // As kestrel-analyze: blocks follow the frames actually read, up to --blocks.
+  for (std::int64_t block = 0; !input->blocks || block < *input->blocks; ++block) {
+    const analyze::Delivery delivered = analyze::deliverNextBlock(driver, *input);
+    if (delivered == analyze::Delivery::End) {
+      // The buffer past the end holds no frame of the file: the window never sees it.
+      WaveMessage past;
+      while (window.notifications().tryTake(past)) {
+      }
+      break;
+    }
+    if (delivered == analyze::Delivery::ReadFailed)
+      return fail(analyze::readFailure(*input, block));
+    if (delivered == analyze::Delivery::Stopped) return fail("the input stopped delivering");
     window.takeNotifications();
     if (boxes.shown > 0) return fail("a block failed");
   }

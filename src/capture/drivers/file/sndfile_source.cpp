@@ -1,21 +1,24 @@
 // Reads an audio file through libsndfile as the signal of a simulated input. libsndfile converts
 // integer and compressed data to 16 bits (with clipping on); this file maps channels, pads the
-// end with silence, and converts float data itself (see fullScaleToInt16).
+// end with silence, and converts float data itself (see fullScaleToInt16). The header's length
+// is never trusted: reading goes on until libsndfile returns no frame, or fails.
 #include "capture/drivers/file/sndfile_source.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
+#include <cstring>
+#include <limits>
 
 #include "analysis/numeric.h"
 
 namespace kestrel {
 
 namespace {
-// Frames read from the file per libsndfile call; the scratch for them is allocated at open.
-constexpr std::int32_t kScratchFrames = 4096;
+// Samples read per libsndfile call; the scratch for them is allocated at open, so a file of many
+// channels reads fewer frames a call rather than more memory.
+constexpr std::int64_t kScratchSamples = 16384;
 
 // libsndfile reads float data as 16-bit either unscaled (1.0 becomes 1) or scaled by the file's
 // own peak (a quiet file comes out at full scale), so float files are read as float and
@@ -33,20 +36,56 @@ bool holdsFloatData(const SF_INFO& info) {
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   return subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
 }
+
+// libsndfile's reason for a failed read, without the "Error : " some of its texts begin with.
+std::string readErrorText(SNDFILE* file) {
+  std::string text = sf_strerror(file);
+  if (const std::string prefix = "Error : "; text.starts_with(prefix)) text.erase(0, prefix.size());
+  return text;
+}
+
+// A file in memory for libsndfile's virtual I/O: reads and seeks within the bytes, never past.
+struct MemoryFile {
+  std::vector<unsigned char> bytes;
+  sf_count_t at = 0;
+
+  sf_count_t size() const { return static_cast<sf_count_t>(bytes.size()); }
+
+  static sf_count_t length(void* self) { return static_cast<MemoryFile*>(self)->size(); }
+  static sf_count_t seek(sf_count_t offset, int whence, void* self) {
+    auto* file = static_cast<MemoryFile*>(self);
+    sf_count_t base = 0;
+    if (whence == SEEK_CUR) base = file->at;
+    if (whence == SEEK_END) base = file->size();
+    // Offsets come from the file's own headers: any value, so no sum that could overflow.
+    if (offset < -base || offset > file->size() - base) return -1;
+    file->at = base + offset;
+    return file->at;
+  }
+  static sf_count_t read(void* to, sf_count_t count, void* self) {
+    auto* file = static_cast<MemoryFile*>(self);
+    const sf_count_t n = std::clamp<sf_count_t>(count, 0, file->size() - file->at);
+    if (n > 0) std::memcpy(to, file->bytes.data() + file->at, static_cast<std::size_t>(n));
+    file->at += n;
+    return n;
+  }
+  static sf_count_t write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t tell(void* self) { return static_cast<MemoryFile*>(self)->at; }
+};
 }  // namespace
 
 struct SndfileSource::Handle {
   SNDFILE* file = nullptr;
-  // kScratchFrames frames of the file's own channel count; only the one in use is allocated.
+  std::unique_ptr<MemoryFile> memory;  // the bytes behind a file opened from memory
+  // kScratchSamples samples of the file's own channel count; only the one in use is allocated.
   std::vector<short> shortScratch;
   std::vector<float> floatScratch;
-  bool atEnd = false;
+  std::int32_t scratchFrames = 0;
 
   // Reads up to `wanted` frames into the scratch; returns how many came.
   sf_count_t read(std::int32_t wanted) {
     const sf_count_t got = floatScratch.empty() ? sf_readf_short(file, shortScratch.data(), wanted)
                                                 : sf_readf_float(file, floatScratch.data(), wanted);
-    if (got < wanted) atEnd = true;
     return std::max<sf_count_t>(got, 0);
   }
 
@@ -61,28 +100,50 @@ struct SndfileSource::Handle {
 };
 
 Result<std::shared_ptr<SndfileSource>> SndfileSource::open(const std::string& path) {
-  SF_INFO sfInfo{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &sfInfo);
-  if (file == nullptr) {
-    // With no handle, libsndfile keeps the reason of the last failed open.
-    return Error{sf_error(nullptr), "cannot read '" + path + "': " + sf_strerror(nullptr)};
-  }
   auto handle = std::make_unique<Handle>();
-  handle->file = file;
+  SF_INFO sfInfo{};
+  handle->file = sf_open(path.c_str(), SFM_READ, &sfInfo);
+  return adopt(std::move(handle), sfInfo, path);
+}
+
+Result<std::shared_ptr<SndfileSource>> SndfileSource::openMemory(const std::string& name,
+                                                                 std::vector<unsigned char> bytes) {
+  auto handle = std::make_unique<Handle>();
+  handle->memory = std::make_unique<MemoryFile>();
+  handle->memory->bytes = std::move(bytes);
+  SF_VIRTUAL_IO io{&MemoryFile::length, &MemoryFile::seek, &MemoryFile::read, &MemoryFile::write,
+                   &MemoryFile::tell};
+  SF_INFO sfInfo{};
+  handle->file = sf_open_virtual(&io, SFM_READ, &sfInfo, handle->memory.get());
+  return adopt(std::move(handle), sfInfo, name);
+}
+
+Result<std::shared_ptr<SndfileSource>> SndfileSource::adopt(std::unique_ptr<Handle> handle,
+                                                            const SF_INFO& sfInfo,
+                                                            const std::string& name) {
+  if (handle->file == nullptr) {
+    // With no handle, libsndfile keeps the reason of the last failed open.
+    return Error{sf_error(nullptr), "cannot read '" + name + "': " + sf_strerror(nullptr)};
+  }
   if (sfInfo.channels < 1) {
     return Error{SF_ERR_UNRECOGNISED_FORMAT,
-                 "cannot read '" + path + "': the file has no channels"};
+                 "cannot read '" + name + "': the file has no channels"};
   }
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  const std::size_t scratchSize =
-      static_cast<std::size_t>(kScratchFrames) * static_cast<std::size_t>(sfInfo.channels);
+  sf_command(handle->file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  handle->scratchFrames =
+      static_cast<std::int32_t>(std::max<std::int64_t>(kScratchSamples / sfInfo.channels, 1));
+  const auto scratchSize =
+      static_cast<std::size_t>(handle->scratchFrames) * static_cast<std::size_t>(sfInfo.channels);
   if (holdsFloatData(sfInfo)) {
     handle->floatScratch.resize(scratchSize);
   } else {
     handle->shortScratch.resize(scratchSize);
   }
   AudioFileInfo info;
-  info.frames = sfInfo.frames;
+  // libsndfile says "unknown" with the largest count it has.
+  if (sfInfo.frames >= 0 && sfInfo.frames != std::numeric_limits<sf_count_t>::max()) {
+    info.frames = sfInfo.frames;
+  }
   info.sampleRate = sfInfo.samplerate;
   info.channels = sfInfo.channels;
   return std::shared_ptr<SndfileSource>(new SndfileSource(std::move(handle), info));
@@ -96,8 +157,9 @@ SndfileSource::~SndfileSource() = default;
 void SndfileSource::render(std::int16_t* interleaved, std::int32_t frames, std::int32_t) {
   const sf_count_t channels = info_.channels;
   std::int32_t done = 0;
-  while (done < frames && !handle_->atEnd) {
-    const sf_count_t got = handle_->read(std::min(frames - done, kScratchFrames));
+  while (done < frames && !ended_ && !readError_) {
+    const std::int32_t wanted = std::min(frames - done, handle_->scratchFrames);
+    const sf_count_t got = handle_->read(wanted);
     std::int16_t* out = interleaved + 2 * static_cast<std::int64_t>(done);
     for (sf_count_t i = 0; i < got; ++i) {
       const std::int16_t left = handle_->sample(i * channels);
@@ -108,6 +170,15 @@ void SndfileSource::render(std::int16_t* interleaved, std::int32_t frames, std::
     }
     done += static_cast<std::int32_t>(got);
     position_ += got;
+    if (got < wanted) {
+      // A short read is the end of the data, or a failure; the next read tells the end apart
+      // from a reader that merely returned less (it returns nothing).
+      if (sf_error(handle_->file) != SF_ERR_NO_ERROR) {
+        readError_ = readErrorText(handle_->file);
+      } else if (got == 0) {
+        ended_ = true;
+      }
+    }
   }
   std::fill(interleaved + 2 * static_cast<std::int64_t>(done),
             interleaved + 2 * static_cast<std::int64_t>(std::max(frames, 0)), std::int16_t{0});

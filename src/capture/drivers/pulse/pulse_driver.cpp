@@ -22,11 +22,12 @@
 #include <utility>
 #include <vector>
 
-#include "capture/drivers/pulse/header_queue.h"
 #include "capture/drivers/pulse/pulse_errors.h"
 #include "capture/drivers/pulse/pulse_loop.h"
 #include "capture/drivers/pulse/server_model.h"
 #include "capture/drivers/pulse/server_query.h"
+#include "capture/handle_table.h"
+#include "capture/header_queue.h"
 
 namespace kestrel::pulse {
 namespace {
@@ -38,14 +39,8 @@ constexpr std::chrono::milliseconds kStreamBound{2000};
 // The fragment asked for at open, before the first buffer's length is known: about one block.
 constexpr pa_usec_t kInitialFragmentUsec = 20'000;
 
-bool formatAccepted(const WAVEFORMATEX& format) {
-  return format.wFormatTag == WAVE_FORMAT_PCM && format.nChannels == 2 &&
-         format.wBitsPerSample == 16 && format.nBlockAlign == 4 && format.nSamplesPerSec > 0 &&
-         format.nSamplesPerSec <= 0xFFFFFFFFu / 4 &&
-         format.nAvgBytesPerSec == format.nSamplesPerSec * 4 && format.cbSize == 0;
-}
-
 void signalLoop(pa_stream*, int, void* userdata) {
+  const LoopCallback held;
   static_cast<MainLoop*>(userdata)->signal();
 }
 
@@ -75,18 +70,12 @@ struct PulseDriver::Impl {
   std::vector<MixerEntry> mixers;
   bool haveSnapshot = false;
   MMRESULT listResult = MMSYSERR_NOERROR;  // how the last reading of the lists went
-  std::vector<std::unique_ptr<OpenInput>> open;
-  HWAVEIN nextHandle = 1;
+  HandleTable<OpenInput> open;
   PulseStats stats;
 
   // --- everything below: loop locked
 
-  OpenInput* find(HWAVEIN handle) {
-    for (auto& input : open) {
-      if (input->handle == handle) return input.get();
-    }
-    return nullptr;
-  }
+  OpenInput* find(HWAVEIN handle) const { return open.find(handle); }
 
   void dropContext() {
     if (context == nullptr) return;
@@ -196,6 +185,7 @@ struct PulseDriver::Impl {
   // --- callbacks: the loop's thread, lock held
 
   static void onContextState(pa_context* c, void* userdata) {
+    const LoopCallback held;
     auto* self = static_cast<Impl*>(userdata);
     const ContextState state = contextState(c);
     if (state == ContextState::Failed || state == ContextState::Terminated) {
@@ -208,6 +198,7 @@ struct PulseDriver::Impl {
 
   static void onSubscribe(pa_context* c, pa_subscription_event_type_t type, std::uint32_t index,
                           void* userdata) {
+    const LoopCallback held;
     auto* self = static_cast<Impl*>(userdata);
     const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
@@ -218,6 +209,7 @@ struct PulseDriver::Impl {
   }
 
   static void onStreamState(pa_stream* s, void* userdata) {
+    const LoopCallback held;
     auto* input = static_cast<OpenInput*>(userdata);
     const StreamState state = streamState(s);
     if (state == StreamState::Failed || state == StreamState::Terminated) input->impl->lose(*input);
@@ -225,10 +217,13 @@ struct PulseDriver::Impl {
   }
 
   static void onMoved(pa_stream* s, void* userdata) {
-    static_cast<OpenInput*>(userdata)->sourceIndex = pa_stream_get_device_index(s);
+    const LoopCallback held;
+    auto* input = static_cast<OpenInput*>(userdata);
+    input->sourceIndex = pa_stream_get_device_index(s);
   }
 
   static void onRead(pa_stream* s, std::size_t, void* userdata) {
+    const LoopCallback held;
     auto* input = static_cast<OpenInput*>(userdata);
     PulseStats& stats = input->impl->stats;
     for (;;) {
@@ -297,7 +292,7 @@ MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATE
     if (const MMRESULT r = impl.resolveInput(id, position); r != MMSYSERR_NOERROR) return r;
     sourceName = impl.snapshot.sources[position].name;
   }
-  if (!formatAccepted(format)) return kFormatRefused;
+  if (!isPcmStereo16(format)) return kFormatRefused;
   pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, format.nSamplesPerSec, 2};
   if (pa_sample_spec_valid(&sampleFormat) == 0) return kFormatRefused;
   pa_channel_map map;
@@ -354,10 +349,7 @@ MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATE
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream)) {
     impl.stats.fragmentBytes = granted->fragsize;
   }
-  input->handle = impl.nextHandle++;
-  if (impl.nextHandle == kNoWaveIn) impl.nextHandle = 1;
-  *handle = input->handle;
-  impl.open.push_back(std::move(input));
+  *handle = impl.open.add(std::move(input));
   return MMSYSERR_NOERROR;
 }
 
@@ -367,26 +359,16 @@ MMRESULT PulseDriver::waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header) {
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
   if (header == nullptr) return MMSYSERR_INVALPARAM;
   if (input->lost) return kInputGone;
-  const std::uint32_t flags = loadFlags(header);
-  // A queued header is the device's; preparing it again changes nothing.
-  if ((flags & WHDR_INQUEUE) == 0) storeFlags(header, flags | WHDR_PREPARED);
-  return MMSYSERR_NOERROR;
+  return HeaderQueue::prepare(header);
 }
 
 MMRESULT PulseDriver::waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) {
   LoopLock lock(impl_->loop);
   Impl::OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (header == nullptr || (header->lpData == nullptr && header->dwBufferLength > 0)) {
-    return MMSYSERR_INVALPARAM;
-  }
+  if (!HeaderQueue::usable(header)) return MMSYSERR_INVALPARAM;
   if (input->lost) return kInputGone;
-  const std::uint32_t flags = loadFlags(header);
-  if ((flags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
-  if ((flags & WHDR_INQUEUE) != 0 || input->queue.holds(header)) return WAVERR_STILLPLAYING;
-  if (input->queue.full()) return MMSYSERR_NOMEM;
-  input->queue.push(header);
-  return MMSYSERR_NOERROR;
+  return input->queue.add(header);
 }
 
 MMRESULT PulseDriver::waveInStart(HWAVEIN handle) {
@@ -399,10 +381,9 @@ MMRESULT PulseDriver::waveInStart(HWAVEIN handle) {
   if (streamState(stream) != StreamState::Ready) return kInputGone;
 
   // Fragments of one buffer: each fragment that arrives completes (about) one block.
-  if (const std::optional<std::uint32_t> length = input->queue.frontLength();
-      length && *length > 0) {
+  if (const WAVEHDR* front = input->queue.front(); front != nullptr && front->dwBufferLength > 0) {
     pa_buffer_attr attr = *pa_stream_get_buffer_attr(stream);
-    attr.fragsize = *length;
+    attr.fragsize = front->dwBufferLength;
     if (!impl.loop.finish(input->context,
                           pa_stream_set_buffer_attr(stream, &attr, signalLoop, &impl.loop),
                           kStreamBound)) {
@@ -430,22 +411,19 @@ MMRESULT PulseDriver::waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header) {
     if (!input->lost) return WAVERR_STILLPLAYING;
     // The device is gone and will never fill it: it comes back empty, so the wait ends.
     input->queue.release(header);
-    storeFlags(header, loadFlags(header) & ~WHDR_PREPARED);
+    HeaderQueue::unprepare(header);
     return kInputGone;
   }
-  storeFlags(header, loadFlags(header) & ~WHDR_PREPARED);
+  HeaderQueue::unprepare(header);
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT PulseDriver::waveInClose(HWAVEIN handle) {
   LoopLock lock(impl_->loop);
-  auto& open = impl_->open;
-  const auto it = std::find_if(open.begin(), open.end(),
-                               [&](const auto& input) { return input->handle == handle; });
-  if (it == open.end()) return MMSYSERR_INVALHANDLE;
+  const std::unique_ptr<Impl::OpenInput> input = impl_->open.remove(handle);
+  if (input == nullptr) return MMSYSERR_INVALHANDLE;
   // Headers still queued come back done and empty; nothing is posted for this handle again.
-  impl_->release(**it);
-  open.erase(it);
+  impl_->release(*input);
   return MMSYSERR_NOERROR;
 }
 

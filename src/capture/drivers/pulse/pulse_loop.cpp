@@ -3,6 +3,11 @@
 
 #include <pulse/rtclock.h>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void* address);
+extern "C" void __tsan_release(void* address);
+#endif
+
 namespace kestrel::pulse {
 
 ContextState contextState(pa_context* context) {
@@ -51,6 +56,7 @@ MainLoop::~MainLoop() {
   if (loop_ == nullptr) return;
   // Stopping joins the loop's thread; it must not be called with the lock held.
   if (running_) pa_threaded_mainloop_stop(loop_);
+  held();  // the loop's thread has ended: all it did is behind us
   pa_threaded_mainloop_free(loop_);
 }
 
@@ -63,7 +69,28 @@ void MainLoop::signal() {
 }
 
 void MainLoop::waitOnce() {
+  // The wait gives the lock up and takes it again.
+  releasing();
   pa_threaded_mainloop_wait(loop_);
+  held();
+}
+
+#if defined(__SANITIZE_THREAD__)
+namespace {
+char loopLockMark;  // the address ThreadSanitizer is told about
+}  // namespace
+#endif
+
+void MainLoop::held() {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_acquire(&loopLockMark);
+#endif
+}
+
+void MainLoop::releasing() {
+#if defined(__SANITIZE_THREAD__)
+  __tsan_release(&loopLockMark);
+#endif
 }
 
 bool MainLoop::startTimer(Timer& timer, pa_context* context, std::chrono::milliseconds bound) {
@@ -72,6 +99,7 @@ bool MainLoop::startTimer(Timer& timer, pa_context* context, std::chrono::millis
   timer.event = pa_context_rttime_new(
       context, due,
       [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
+        const LoopCallback held;
         auto* t = static_cast<Timer*>(userdata);
         t->fired = true;
         t->loop->signal();
@@ -100,9 +128,11 @@ bool MainLoop::finish(pa_context* context, pa_operation* operation,
 
 LoopLock::LoopLock(MainLoop& loop) : loop_(loop) {
   pa_threaded_mainloop_lock(loop_.loop_);
+  MainLoop::held();
 }
 
 LoopLock::~LoopLock() {
+  MainLoop::releasing();
   pa_threaded_mainloop_unlock(loop_.loop_);
 }
 

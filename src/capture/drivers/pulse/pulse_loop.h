@@ -55,6 +55,14 @@ class MainLoop {
   // operation still running at the bound is cancelled, so its callback never runs afterwards.
   bool finish(pa_context* context, pa_operation* operation, std::chrono::milliseconds bound);
 
+  // ThreadSanitizer does not see the loop's lock: libpulse is not instrumented, and the
+  // suppressions of the "tsan" preset make it ignore what libpulse calls, the locking included.
+  // These tell it where a loop's lock is taken (held) and given back (releasing); they do
+  // nothing in other builds. LoopLock, the waits and LoopCallback call them. One mark stands for
+  // every loop: a callback must not read anything (not even which loop) before it has said so.
+  static void held();
+  static void releasing();
+
  private:
   friend class LoopLock;
   // Fires once at the bound and wakes the waiter; lives on the waiter's stack.
@@ -80,6 +88,16 @@ class LoopLock {
 
  private:
   MainLoop& loop_;
+};
+
+// First thing in every callback: libpulse runs it on the loop's thread with the lock held,
+// which this says to ThreadSanitizer (see MainLoop::held).
+class LoopCallback {
+ public:
+  LoopCallback() { MainLoop::held(); }
+  ~LoopCallback() { MainLoop::releasing(); }
+  LoopCallback(const LoopCallback&) = delete;
+  LoopCallback& operator=(const LoopCallback&) = delete;
 };
 
 template <typename Done>

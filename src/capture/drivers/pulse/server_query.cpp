@@ -33,12 +33,14 @@ std::vector<PortEntry> portsOf(Port* const* ports, std::uint32_t count) {
 }
 
 void onServer(pa_context*, const pa_server_info* info, void* userdata) {
+  const LoopCallback held;
   auto* pending = static_cast<Pending*>(userdata);
   if (info != nullptr) pending->building.defaultSource = text(info->default_source_name);
   pending->loop->signal();
 }
 
 void onSource(pa_context*, const pa_source_info* info, int eol, void* userdata) {
+  const LoopCallback held;
   auto* pending = static_cast<Pending*>(userdata);
   if (eol != 0) {
     pending->failed |= eol < 0;
@@ -94,6 +96,7 @@ std::uint32_t sideVolume(const pa_cvolume& volume, const pa_channel_map& map, bo
 }
 
 void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
+  const LoopCallback held;
   auto* pending = static_cast<Pending*>(userdata);
   if (eol != 0) {
     pending->failed |= eol < 0;
@@ -116,6 +119,7 @@ void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
 }
 
 void onCard(pa_context*, const pa_card_info* info, int eol, void* userdata) {
+  const LoopCallback held;
   auto* pending = static_cast<Pending*>(userdata);
   if (eol != 0) {
     pending->failed |= eol < 0;

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -18,38 +17,17 @@
 #include <thread>
 #include <utility>
 
+#include "capture/handle_table.h"
+#include "capture/header_queue.h"
+
 namespace kestrel::sim {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A device holds at most this many buffers at once; the analyser hands out four.
-constexpr std::size_t kQueueCapacity = 16;
 // The real-time thread wakes at least this often even with nothing due, so a missed wake-up
 // costs no more than this and the thread never sleeps unbounded.
 constexpr auto kIdleWait = std::chrono::milliseconds(100);
-
-std::uint32_t loadFlags(WAVEHDR* header) {
-  return std::atomic_ref<std::uint32_t>(header->dwFlags).load(std::memory_order_acquire);
-}
-
-void storeFlags(WAVEHDR* header, std::uint32_t flags) {
-  std::atomic_ref<std::uint32_t>(header->dwFlags).store(flags, std::memory_order_release);
-}
-
-// The header goes back to its owner: bytes recorded first, then WHDR_DONE with release, so a
-// reader that sees WHDR_DONE (acquire) also sees the samples and the byte count.
-void markDone(WAVEHDR* header, std::uint32_t bytesRecorded) {
-  header->dwBytesRecorded = bytesRecorded;
-  storeFlags(header, (loadFlags(header) & ~WHDR_INQUEUE) | WHDR_DONE);
-}
-
-bool formatAccepted(const WAVEFORMATEX& format) {
-  return format.wFormatTag == WAVE_FORMAT_PCM && format.nChannels == 2 &&
-         format.wBitsPerSample == 16 && format.nBlockAlign == 4 && format.nSamplesPerSec > 0 &&
-         format.nSamplesPerSec <= 0xFFFFFFFFu / 4 &&
-         format.nAvgBytesPerSec == format.nSamplesPerSec * 4;
-}
 
 struct DeviceEntry {
   InputDevice device;  // signal never empty
@@ -65,36 +43,11 @@ struct OpenInput {
   bool started = false;
   bool lost = false;     // the device was removed: it delivers nothing any more
   bool holding = false;  // the front header is kept for ever (holdBuffer)
-  std::array<WAVEHDR*, kQueueCapacity> queue{};
-  std::size_t head = 0;
-  std::size_t count = 0;
+  HeaderQueue queue;
   // Real time: when the front buffer began recording; empty while nothing is being recorded.
   std::optional<Clock::time_point> fillStart;
 
-  WAVEHDR* at(std::size_t i) const { return queue[(head + i) % kQueueCapacity]; }
-  void push(WAVEHDR* header) {
-    queue[(head + count) % kQueueCapacity] = header;
-    ++count;
-  }
-  WAVEHDR* pop() {
-    WAVEHDR* header = queue[head];
-    head = (head + 1) % kQueueCapacity;
-    --count;
-    return header;
-  }
-  std::optional<std::size_t> indexOf(const WAVEHDR* header) const {
-    for (std::size_t i = 0; i < count; ++i) {
-      if (at(i) == header) return i;
-    }
-    return std::nullopt;
-  }
-  void erase(std::size_t index) {
-    for (std::size_t i = index; i + 1 < count; ++i) {
-      queue[(head + i) % kQueueCapacity] = queue[(head + i + 1) % kQueueCapacity];
-    }
-    --count;
-  }
-  bool canDeliver() const { return started && !lost && !holding && count > 0; }
+  bool canDeliver() const { return started && !lost && !holding && !queue.empty(); }
 };
 
 Clock::duration bufferDuration(const WAVEHDR* header, std::int32_t sampleRate) {
@@ -114,8 +67,7 @@ struct SimulatedDriver::Impl {
   std::vector<Mixer> mixers;
   Pacing pacing = Pacing::Stepped;
 
-  std::vector<std::unique_ptr<OpenInput>> open;  // in the order they were opened
-  HWAVEIN nextHandle = 1;
+  HandleTable<OpenInput> open;
   Stats stats;
 
   std::optional<MMRESULT> openFault;
@@ -128,12 +80,7 @@ struct SimulatedDriver::Impl {
   bool stopping = false;
   std::thread thread;
 
-  OpenInput* find(HWAVEIN handle) {
-    for (auto& input : open) {
-      if (input->handle == handle) return input.get();
-    }
-    return nullptr;
-  }
+  OpenInput* find(HWAVEIN handle) const { return open.find(handle); }
 
   // WAVE_MAPPER is the first device. With no device at all there is nothing to map to, which
   // is the absence of a sound input rather than a bad choice: MMSYSERR_NODRIVER.
@@ -162,12 +109,11 @@ struct SimulatedDriver::Impl {
       input.holding = true;
       return false;
     }
-    WAVEHDR* header = input.pop();
+    WAVEHDR* header = input.queue.front();
     const auto frames = static_cast<std::int32_t>(header->dwBufferLength / 4);
     render(input, header->lpData, frames);
-    markDone(header, static_cast<std::uint32_t>(frames) * 4);
+    input.queue.completeFront(static_cast<std::uint32_t>(frames) * 4, input.target, input.handle);
     ++stats.delivered;
-    if (input.target != nullptr) input.target->post({MM_WIM_DATA, input.handle, header});
     return true;
   }
 
@@ -203,13 +149,13 @@ struct SimulatedDriver::Impl {
         OpenInput& input = *entry;
         while (input.canDeliver() && input.fillStart) {
           const Clock::time_point due =
-              *input.fillStart + bufferDuration(input.at(0), input.sampleRate);
+              *input.fillStart + bufferDuration(input.queue.front(), input.sampleRate);
           if (due > now) {
             next = std::min(next, due);
             break;
           }
           if (!fillFront(input)) break;
-          input.fillStart = input.count > 0 ? std::optional(due) : std::nullopt;
+          input.fillStart = input.queue.empty() ? std::nullopt : std::optional(due);
         }
       }
       // Bounded by kIdleWait; every change that could make a buffer due sooner notifies.
@@ -311,7 +257,7 @@ Stats SimulatedDriver::stats() const {
   Stats stats = impl_->stats;
   stats.openHandles = static_cast<int>(impl_->open.size());
   stats.queued = 0;
-  for (const auto& input : impl_->open) stats.queued += static_cast<int>(input->count);
+  for (const auto& input : impl_->open) stats.queued += static_cast<int>(input->queue.size());
   return stats;
 }
 
@@ -346,19 +292,16 @@ MMRESULT SimulatedDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFOR
   if (const MMRESULT result = impl_->resolveInput(id, index); result != MMSYSERR_NOERROR) {
     return result;
   }
-  if (!formatAccepted(format)) return WAVERR_BADFORMAT;
+  if (!isPcmStereo16(format)) return WAVERR_BADFORMAT;
   DeviceEntry& entry = impl_->inputs[index];
   if (entry.openBy != kNoWaveIn) return MMSYSERR_ALLOCATED;
 
   auto input = std::make_unique<OpenInput>();
-  input->handle = impl_->nextHandle++;
-  if (impl_->nextHandle == kNoWaveIn) impl_->nextHandle = 1;
   input->signal = entry.device.signal;
   input->target = target;
   input->sampleRate = static_cast<std::int32_t>(format.nSamplesPerSec);
-  entry.openBy = input->handle;
-  *handle = input->handle;
-  impl_->open.push_back(std::move(input));
+  entry.openBy = impl_->open.add(std::move(input));
+  *handle = entry.openBy;
   ++impl_->stats.opens;
   return MMSYSERR_NOERROR;
 }
@@ -369,10 +312,7 @@ MMRESULT SimulatedDriver::waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header) {
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
   if (header == nullptr) return MMSYSERR_INVALPARAM;
   if (input->lost) return MMSYSERR_NODEVICE;
-  const std::uint32_t flags = loadFlags(header);
-  // A queued header is the device's; preparing it again changes nothing.
-  if ((flags & WHDR_INQUEUE) == 0) storeFlags(header, flags | WHDR_PREPARED);
-  return MMSYSERR_NOERROR;
+  return HeaderQueue::prepare(header);
 }
 
 MMRESULT SimulatedDriver::waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) {
@@ -383,16 +323,9 @@ MMRESULT SimulatedDriver::waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) {
   }
   OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (header == nullptr || (header->lpData == nullptr && header->dwBufferLength > 0)) {
-    return MMSYSERR_INVALPARAM;
-  }
+  if (!HeaderQueue::usable(header)) return MMSYSERR_INVALPARAM;
   if (input->lost) return MMSYSERR_NODEVICE;
-  const std::uint32_t flags = loadFlags(header);
-  if ((flags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
-  if ((flags & WHDR_INQUEUE) != 0 || input->indexOf(header)) return WAVERR_STILLPLAYING;
-  if (input->count == kQueueCapacity) return MMSYSERR_NOMEM;
-  storeFlags(header, (flags & ~WHDR_DONE) | WHDR_INQUEUE);
-  input->push(header);
+  if (const MMRESULT added = input->queue.add(header); added != MMSYSERR_NOERROR) return added;
   impl_->armClock(*input);
   impl_->wake.notify_all();
   return MMSYSERR_NOERROR;
@@ -415,12 +348,11 @@ MMRESULT SimulatedDriver::waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header)
   OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
   if (header == nullptr) return MMSYSERR_INVALPARAM;
-  if (const std::optional<std::size_t> position = input->indexOf(header)) {
+  if (const std::optional<std::size_t> position = input->queue.indexOf(header)) {
     if (input->lost) {
       // The device is gone: its headers come back empty, so the caller's wait can end.
-      input->erase(*position);
-      markDone(header, 0);
-      storeFlags(header, loadFlags(header) & ~WHDR_PREPARED);
+      input->queue.release(header);
+      HeaderQueue::unprepare(header);
       return MMSYSERR_NODEVICE;
     }
     // Stepped: waiting for a header stands for the time it takes the device to fill every
@@ -430,23 +362,19 @@ MMRESULT SimulatedDriver::waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header)
       if (!impl_->fillFront(*input)) return WAVERR_STILLPLAYING;  // held on the way
     }
   }
-  storeFlags(header, loadFlags(header) & ~WHDR_PREPARED);
+  HeaderQueue::unprepare(header);
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT SimulatedDriver::waveInClose(HWAVEIN handle) {
   std::lock_guard lock(impl_->mutex);
-  auto& open = impl_->open;
-  const auto it = std::find_if(open.begin(), open.end(),
-                               [&](const auto& input) { return input->handle == handle; });
-  if (it == open.end()) return MMSYSERR_INVALHANDLE;
-  OpenInput& input = **it;
+  const std::unique_ptr<OpenInput> input = impl_->open.remove(handle);
+  if (input == nullptr) return MMSYSERR_INVALHANDLE;
   // Headers still queued come back done and empty; no MM_WIM_DATA is posted for them.
-  while (input.count > 0) markDone(input.pop(), 0);
+  input->queue.releaseAll();
   for (DeviceEntry& entry : impl_->inputs) {
     if (entry.openBy == handle) entry.openBy = kNoWaveIn;
   }
-  open.erase(it);
   ++impl_->stats.closes;
   impl_->wake.notify_all();
   return MMSYSERR_NOERROR;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/drivers/simulated/sample_source.h"
+#include "capture/sample_source.h"
 #include "capture/wave_driver.h"
 
 namespace kestrel::sim {
@@ -64,7 +64,9 @@ struct Stats {
 // once, each by one handle. A device holds at most 16 buffers (more: MMSYSERR_NOMEM). Only
 // MM_WIM_DATA and WIM_DEVICE_LOST are posted, with the driver's lock held, so nothing arrives
 // for a handle after its waveInClose has returned; a target's post() must not call back into
-// the driver.
+// the driver. Threads: the wave-in calls as WaveDriver says; the stepping, fault and device
+// calls below from any thread (every call takes the driver's one lock), so a test can play the
+// device's thread while the analyser's runs.
 class SimulatedDriver final : public WaveDriver {
  public:
   explicit SimulatedDriver(Config config);

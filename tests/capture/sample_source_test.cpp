@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "capture/drivers/simulated/sample_source.h"
+#include "capture/sample_source.h"
 
 namespace kestrel::sim {
 namespace {

@@ -1,11 +1,13 @@
-// Signals that a simulated input device plays: each renders successive 16-bit stereo frames.
+// What a simulated input device plays: a source of successive 16-bit stereo frames, and the
+// signals made of formulas. A file is another such source (the file driver's), so the drivers
+// share this interface without depending on each other.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-namespace kestrel::sim {
+namespace kestrel {
 
 // Renders the next frames of a signal, interleaved left/right. Called from one thread at a time
 // (the driver's); the position runs on from call to call and across captures.
@@ -16,6 +18,10 @@ class SampleSource {
 };
 
 using SourcePtr = std::shared_ptr<SampleSource>;
+
+}  // namespace kestrel
+
+namespace kestrel::sim {
 
 // All zeros.
 SourcePtr silence();

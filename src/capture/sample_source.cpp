@@ -1,6 +1,6 @@
 // The signals a simulated input device can play. Each keeps its own frame position, so a signal
 // runs on seamlessly from one buffer to the next and from one capture to the next.
-#include "capture/drivers/simulated/sample_source.h"
+#include "capture/sample_source.h"
 
 #include <algorithm>
 #include <array>
