@@ -6,6 +6,11 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "analysis/fast_log.h"
 #include "analysis/numeric.h"
 #include "analysis/settings.h"
 #include "base/contract.h"
@@ -47,13 +52,12 @@ constexpr double kLevelMargin = 1e-7;
 // The level of a double-precision result known to lie within kLevelMargin of the exact one, or
 // -1 when an integer boundary lies that close and only the exact path can tell.
 std::int32_t guardedTruncation(double level) {
-  const double below = level - kLevelMargin;
-  const double above = level + kLevelMargin;
-  if (above < 1.0) return 0;  // below 1 (negative included) every scale shows 0
-  if (!(below >= 0.0 && above < 2147483647.0)) return -1;
-  // Both are non-negative, so truncation is the floor.
-  const auto floorBelow = static_cast<std::int32_t>(below);
-  return floorBelow == static_cast<std::int32_t>(above) ? floorBelow : -1;
+  if (level < 1.0 - kLevelMargin) return 0;  // below 1 (negative included) every scale shows 0
+  if (!(level < 2147483647.0)) return -1;    // NaN included
+  // level >= 0 here, so truncation is the floor, and level - floor is exact (fewer bits).
+  const auto floor = static_cast<std::int32_t>(level);
+  const double fraction = level - floor;
+  return fraction > kLevelMargin && fraction < 1.0 - kLevelMargin ? floor : -1;
 }
 
 }  // namespace
@@ -104,23 +108,38 @@ LevelScale::LevelScale(std::int32_t scale)
 // - Logarithmic: E = log10(a / 16384) * 20 * 16384 / ampScale + 16384, |E| < 2^17 (a is at
 //   least 0.0001 and at most 2^23; ampScale > 40). The extended path's log10l is within a few
 //   units of its 64-bit last place and its four steps each round by half a place: an error
-//   below 2^-40. The double path takes ln(a / 16384) (glibc: within 1 unit of the last place,
-//   |ln| < 25, so < 2^-47), times logFactor (itself within 2^-52 relatively, from an
-//   extended quotient), then + 16384, each rounding by half a place of at most 2^17: all
-//   together below 2^-33 = 1.2e-10 -- three orders of magnitude inside kLevelMargin / 2.
+//   below 2^-40. The double path takes fastLn(a / 16384), within kFastLnErrorBound = 2^-40 of
+//   ln (fast_log.cpp proves it; a test checks it for every float mantissa), times logFactor
+//   (at most 20 * 16384 / (ln 10 * 41) < 2^12, itself within 2^-52 relatively, from an
+//   extended quotient; the product of |ln| < 25 with it rounds by half a place of 2^17), then
+//   + 16384, rounding alike: 2^-40 * 2^12 + 25 * 2^12 * 2^-52 + 2 * 2^-36 < 2^-27 = 7.5e-9
+//   together with the extended path's error -- still inside kLevelMargin / 2 = 5e-8. A result
+//   that close to an integer (about one level in ten million) takes the extended path.
 // - Square root: E = sqrt(a) * 128 < 2^19; the double root is correctly rounded (half a place,
 //   2^-34 at most) as is the extended one, and * 128 is exact in both.
 // The test runs both paths over every bin of many blocks and over values placed on and next to
 // the boundaries, and compares them exactly.
-std::int32_t amplitudeToLevelFast(float amplitude, const LevelScale& scale) {
+namespace {
+// The logarithmic scales' level, as amplitudeToLevelFast gives it.
+[[gnu::always_inline]] inline std::int32_t logLevelFast(float amplitude, const LevelScale& scale) {
   float a = amplitude;
-  if (isLogScale(scale.ampScale)) {
-    if (!(a >= 0.0001)) a = 0.0001f;
-    const float relative = a * 6.103515625e-05f;  // / 16384, exact in float
-    const double level = std::log(static_cast<double>(relative)) * scale.logFactor + 16384.0;
-    const std::int32_t fast = guardedTruncation(level);
-    return fast >= 0 ? fast : amplitudeToLevel(amplitude, scale.ampScale);
+  if (!(a >= 0.0001)) a = 0.0001f;
+  const float relative = a * 6.103515625e-05f;  // / 16384, exact in float
+  // relative is a positive normal float here, unless a was infinite (then the exact path).
+  if (!(relative < std::numeric_limits<float>::infinity())) [[unlikely]] {
+    return amplitudeToLevel(amplitude, scale.ampScale);
   }
+  const double level = fastLn(relative) * scale.logFactor + 16384.0;
+  const std::int32_t fast = guardedTruncation(level);
+  if (fast < 0) [[unlikely]]
+    return amplitudeToLevel(amplitude, scale.ampScale);
+  return fast;
+}
+
+// The body of amplitudeToLevelFast, inlined into computeLevels' loop.
+[[gnu::always_inline]] inline std::int32_t levelFast(float amplitude, const LevelScale& scale) {
+  if (isLogScale(scale.ampScale)) return logLevelFast(amplitude, scale);
+  float a = amplitude;
   if (scale.ampScale == kAmpSqrt) {
     if (!(a >= 0)) a = 0;
     const std::int32_t fast = guardedTruncation(std::sqrt(static_cast<double>(a)) * 128.0);
@@ -132,6 +151,99 @@ std::int32_t amplitudeToLevelFast(float amplitude, const LevelScale& scale) {
     if (level > -2147483648.0 && level < 2147483648.0) return static_cast<std::int32_t>(level);
   }
   return amplitudeToLevel(amplitude, scale.ampScale);
+}
+
+// amplitudeBitsToLogLevels: the logarithmic levels of amplitudes held as float bits, in place, with
+// exactly logLevelFast's operations in the same order: two bins at a time in SSE2 (which every
+// x86-64 processor has), one at a time elsewhere. Any bin the guard refuses takes the exact path.
+#if defined(__SSE2__)
+void logLevelsInPlace(std::span<std::int32_t> values, const LevelScale& scale) {
+  using fast_log_detail::kLn2;
+  using fast_log_detail::kTable;
+  const __m128 floor = _mm_set1_ps(0.0001f);
+  const __m128 toRelative = _mm_set1_ps(6.103515625e-05f);
+  const __m128 infinity = _mm_set1_ps(std::numeric_limits<float>::infinity());
+  const __m128d one = _mm_set1_pd(1.0);
+  const __m128d half = _mm_set1_pd(0.5);
+  const __m128d third = _mm_set1_pd(1.0 / 3.0);
+  const __m128d quarter = _mm_set1_pd(0.25);
+  const __m128d ln2 = _mm_set1_pd(kLn2);
+  const __m128d factor = _mm_set1_pd(scale.logFactor);
+  const __m128d offset = _mm_set1_pd(16384.0);
+  const __m128d lowest = _mm_set1_pd(1.0 - kLevelMargin);
+  const __m128d highest = _mm_set1_pd(2147483647.0);
+  const __m128d margin = _mm_set1_pd(kLevelMargin);
+  const __m128d farMargin = _mm_set1_pd(1.0 - kLevelMargin);
+  const __m128i exponentBias = _mm_set1_epi32(127);
+  const __m128i fractionBits = _mm_set1_epi32(0x7fffff);
+  const __m128i leadingOne = _mm_set1_epi32(0x800000);
+  std::int32_t* data = values.data();
+  std::size_t i = 0;
+  for (; i + 2 <= values.size(); i += 2) {
+    const std::int32_t amplitudeBits[2] = {data[i], data[i + 1]};
+    const __m128 amplitude =
+        _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(data + i)));
+    // max(a, 0.0001f) gives 0.0001f for NaN and for anything below 0.0001 (the double), as the
+    // scalar test does: no float lies between 0.0001f and 0.0001.
+    const __m128 relative = _mm_mul_ps(_mm_max_ps(amplitude, floor), toRelative);
+    if ((_mm_movemask_ps(_mm_cmpge_ps(relative, infinity)) & 3) != 0) [[unlikely]] {
+      for (std::size_t lane = 0; lane < 2; ++lane) {
+        data[i + lane] = logLevelFast(std::bit_cast<float>(amplitudeBits[lane]), scale);
+      }
+      continue;
+    }
+    const __m128i bits = _mm_castps_si128(relative);
+    const __m128d exponent = _mm_cvtepi32_pd(_mm_sub_epi32(_mm_srli_epi32(bits, 23), exponentBias));
+    const __m128d mantissa =
+        _mm_cvtepi32_pd(_mm_or_si128(_mm_and_si128(bits, fractionBits), leadingOne));
+    const auto index0 = static_cast<std::size_t>((_mm_cvtsi128_si32(bits) >> 16) & 0x7f);
+    const auto index1 =
+        static_cast<std::size_t>((_mm_cvtsi128_si32(_mm_srli_epi64(bits, 32)) >> 16) & 0x7f);
+    const __m128d reciprocal =
+        _mm_set_pd(kTable[index1].scaledReciprocal, kTable[index0].scaledReciprocal);
+    const __m128d minusLn =
+        _mm_set_pd(kTable[index1].minusLnReciprocal, kTable[index0].minusLnReciprocal);
+    const __m128d r = _mm_sub_pd(_mm_mul_pd(mantissa, reciprocal), one);
+    const __m128d inner =
+        _mm_sub_pd(half, _mm_mul_pd(r, _mm_sub_pd(third, _mm_mul_pd(r, quarter))));
+    const __m128d series = _mm_sub_pd(r, _mm_mul_pd(_mm_mul_pd(r, r), inner));
+    const __m128d ln = _mm_add_pd(_mm_add_pd(_mm_mul_pd(exponent, ln2), minusLn), series);
+    const __m128d level = _mm_add_pd(_mm_mul_pd(ln, factor), offset);
+    // The guard of guardedTruncation, lane by lane.
+    const __m128d zero = _mm_cmplt_pd(level, lowest);
+    const __m128i floorLevel = _mm_cvttpd_epi32(level);
+    const __m128d fraction = _mm_sub_pd(level, _mm_cvtepi32_pd(floorLevel));
+    const __m128d clear =
+        _mm_and_pd(_mm_cmplt_pd(level, highest),
+                   _mm_and_pd(_mm_cmpgt_pd(fraction, margin), _mm_cmplt_pd(fraction, farMargin)));
+    const __m128i zero32 = _mm_shuffle_epi32(_mm_castpd_si128(zero), 0x08);  // lanes 0, 2 low
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(data + i), _mm_andnot_si128(zero32, floorLevel));
+    const int decided = _mm_movemask_pd(_mm_or_pd(zero, clear));
+    if (decided != 3) [[unlikely]] {
+      for (std::size_t lane = 0; lane < 2; ++lane) {
+        if ((decided >> lane & 1) == 0) {
+          data[i + lane] =
+              amplitudeToLevel(std::bit_cast<float>(amplitudeBits[lane]), scale.ampScale);
+        }
+      }
+    }
+  }
+  for (; i < values.size(); ++i) data[i] = logLevelFast(std::bit_cast<float>(data[i]), scale);
+}
+#else
+void logLevelsInPlace(std::span<std::int32_t> values, const LevelScale& scale) {
+  for (std::int32_t& value : values) value = logLevelFast(std::bit_cast<float>(value), scale);
+}
+#endif
+}  // namespace
+
+std::int32_t amplitudeToLevelFast(float amplitude, const LevelScale& scale) {
+  return levelFast(amplitude, scale);
+}
+
+void amplitudeBitsToLogLevels(std::span<std::int32_t> values, const LevelScale& scale) {
+  KESTREL_EXPECTS(isLogScale(scale.ampScale));
+  logLevelsInPlace(values, scale);
 }
 
 void LongTimeAverage::resetAverage() {
@@ -195,10 +307,16 @@ void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
   if (average.avgCount == std::numeric_limits<std::int32_t>::max()) average.resetAverage();
   ++average.avgCount;
   const float silence = 0.0f;
+  // On the logarithmic scales the amplitudes wait in the level arrays (as float bits) for a
+  // second pass; the other scales map each bin at once.
+  const bool secondPass = isLogScale(scale.ampScale);
+  auto levelOrAmplitude = [&](float amplitude) {
+    return secondPass ? std::bit_cast<std::int32_t>(amplitude) : levelFast(amplitude, scale);
+  };
 
-  // One pass over the bins, with no per-bin array: an accumulator that would overflow is
-  // astronomically rare, and then the average restarts here, the bins before it are shown as
-  // the warm-up shows them (level of 0) and the rest are not accumulated.
+  // One pass over the bins, with no per-bin array of our own: an accumulator that would
+  // overflow is astronomically rare, and then the average restarts here, the bins before it
+  // are shown as the warm-up shows them (level of 0) and the rest are not accumulated.
   for (std::int32_t i = 0; i < bins; ++i) {
     const auto bin = static_cast<std::size_t>(i);
     std::int64_t power = binPower(fftOutput[bin]);
@@ -215,7 +333,7 @@ void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
     if (average.avgCount >= 1 && addOverflows(average.avgAccum[bin], power / 256)) {
       average.resetAverage();
       average.avgCount = -4;
-      const std::int32_t warmUpLevel = amplitudeToLevelFast(silence, scale);
+      const std::int32_t warmUpLevel = levelOrAmplitude(silence);
       for (std::size_t earlier = 0; earlier < bin; ++earlier) avgLevels[earlier] = warmUpLevel;
     }
     if (average.avgCount >= 1) {
@@ -226,8 +344,13 @@ void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
       avg = amplitudeOfPowerFast(meanPower, fftSize);
     }
     const float cur = amplitudeOfPowerFast(static_cast<double>(power), fftSize);
-    binLevels[bin] = amplitudeToLevelFast(cur, scale);
-    avgLevels[bin] = amplitudeToLevelFast(avg, scale);
+    binLevels[bin] = levelOrAmplitude(cur);
+    avgLevels[bin] = levelOrAmplitude(avg);
+  }
+  if (secondPass) {
+    const auto count = static_cast<std::size_t>(bins);
+    logLevelsInPlace(binLevels.first(count), scale);
+    logLevelsInPlace(avgLevels.first(count), scale);
   }
 }
 

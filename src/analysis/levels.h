@@ -47,6 +47,10 @@ struct LevelScale {
 float amplitudeOfPowerFast(double power, std::int32_t fftSize);
 std::int32_t amplitudeToLevelFast(float amplitude, const LevelScale& scale);
 
+// amplitudeToLevelFast on a logarithmic scale for many amplitudes at once, each given as the
+// bits of a float and replaced by its level: what computeLevels does with a block's amplitudes.
+void amplitudeBitsToLogLevels(std::span<std::int32_t> values, const LevelScale& scale);
+
 // Transforms fftInput with engine into fftOutput, raises average.avgCount, and writes
 // binLevels and avgLevels for bins 0 .. engine.size()/2 - 1, on the amplitude scale, weighting
 // and sample rate of settings. Both transform arrays hold engine.size() values, both level
