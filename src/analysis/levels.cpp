@@ -85,11 +85,29 @@ float amplitudeOfPower(double power, std::int32_t fftSize) {
 // So the fast result is exact whenever r is not a midpoint, which the low 29 bits of r show;
 // a midpoint (or a negative power, possible only for pathological transform output) takes the
 // extended path.
-float amplitudeOfPowerFast(double power, std::int32_t fftSize) {
+//
+// The float quotient by N equals the product with 1 / N: N is a power of two, so 1 / N is a
+// float and both operations round the same real number once.
+namespace {
+[[gnu::always_inline]] inline float amplitudeOfPowerScaled(double power, std::int32_t fftSize,
+                                                           float inverseSize) {
   const double root = std::sqrt(power);
   const std::uint64_t belowFloat = std::bit_cast<std::uint64_t>(root) & 0x1fffffffu;
-  if (!(power >= 0.0) || belowFloat == 0x10000000u) return amplitudeOfPower(power, fftSize);
-  return static_cast<float>(root) / static_cast<float>(fftSize);
+  if (!(power >= 0.0) || belowFloat == 0x10000000u) [[unlikely]] {
+    return amplitudeOfPower(power, fftSize);
+  }
+  return static_cast<float>(root) * inverseSize;
+}
+
+// 1 / fftSize, exact for every transform length.
+float inverseOf(std::int32_t fftSize) {
+  KESTREL_EXPECTS(fftSize > 0 && (fftSize & (fftSize - 1)) == 0 && fftSize <= (1 << 24));
+  return 1.0f / static_cast<float>(fftSize);
+}
+}  // namespace
+
+float amplitudeOfPowerFast(double power, std::int32_t fftSize) {
+  return amplitudeOfPowerScaled(power, fftSize, inverseOf(fftSize));
 }
 
 LevelScale::LevelScale(std::int32_t scale)
@@ -300,6 +318,7 @@ void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
   engine.transform(fftInput, fftOutput);
   const bool weighted = settings.weighting == kWeightingA;
   const LevelScale scale(settings.ampScale);
+  const float inverseSize = inverseOf(fftSize);
 
   // A full block count restarts the average instead of wrapping; so does a full accumulator,
   // found at the bin that would overflow (below). Either way this block then counts as the
@@ -341,9 +360,9 @@ void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
       // The mean power is rounded to double before its root.
       const double meanPower = static_cast<double>(static_cast<long double>(average.avgAccum[bin]) *
                                                    256.0L / average.avgCount);
-      avg = amplitudeOfPowerFast(meanPower, fftSize);
+      avg = amplitudeOfPowerScaled(meanPower, fftSize, inverseSize);
     }
-    const float cur = amplitudeOfPowerFast(static_cast<double>(power), fftSize);
+    const float cur = amplitudeOfPowerScaled(static_cast<double>(power), fftSize, inverseSize);
     binLevels[bin] = levelOrAmplitude(cur);
     avgLevels[bin] = levelOrAmplitude(avg);
   }
