@@ -82,7 +82,7 @@ int run(const analyze::Options& options) {
     analyser->applySettings(settings);
   }
 
-  analyze::BlockWriter writer(stdout, options.format);
+  analyze::BlockWriter writer(stdout, options.format, analyze::Flushing::InChunks);
   BothObservers observers(writer, picture.get());
   analyser->setObserver(&observers);
 
@@ -103,7 +103,7 @@ int run(const analyze::Options& options) {
   }
   analyser->setObserver(nullptr);
   analyser->stop();
-  if (std::fflush(stdout) != 0 || !writer.ok()) {
+  if (!writer.flush() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "kestrel-analyze: could not write the output\n");
     return 1;
   }
