@@ -18,8 +18,9 @@ constexpr std::size_t kMaxNumber = 20;
 // and the two arrays of at most kMaxBins levels, each a 32-bit value (at most 11 characters)
 // and a separator. The CSV header (per bin ",average_" and four digits) is shorter than that.
 constexpr std::size_t kMaxLine = 256 + 2 * static_cast<std::size_t>(kMaxBins) * 12;
-// A chunk: many lines of the default length (about 10 KiB each) per write.
-constexpr std::size_t kChunk = std::size_t{1} << 20;
+// A chunk: several lines of the default length (about 10 KiB each) per write, small enough
+// to stay in the cache between writes.
+constexpr std::size_t kChunk = std::size_t{1} << 16;
 constexpr std::size_t kCapacity = kChunk + kMaxLine;
 
 }  // namespace
