@@ -134,7 +134,8 @@ TEST(LevelsFast, AmplitudesAtLevelBoundaries) {
 
 // The batched logarithmic mapping computeLevels uses: amplitudes across the whole range the
 // analyser produces (every 256th float from 2^-14 to 2^23), the floats around every level
-// boundary, and the special values, in an odd count so the single-bin tail runs too.
+// boundary, and the special values, in an odd count so the single-bin tail runs too; every kernel
+// the processor supports.
 TEST(LevelsFast, BatchedLogLevelsEqualTheExactOnes) {
   std::vector<float> amplitudes;
   for (std::uint32_t bits = std::bit_cast<std::uint32_t>(0x1p-14f);
@@ -157,16 +158,24 @@ TEST(LevelsFast, BatchedLogLevelsEqualTheExactOnes) {
   if (amplitudes.size() % 2 == 0) amplitudes.push_back(1.5f);
 
   for (const std::int32_t ampScale : {kAmp100dB, kAmp135dB, 41, 60}) {
-    std::vector<std::int32_t> values(amplitudes.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      values[i] = std::bit_cast<std::int32_t>(amplitudes[i]);
+    std::vector<std::int32_t> exact(amplitudes.size());
+    for (std::size_t i = 0; i < exact.size(); ++i) {
+      exact[i] = amplitudeToLevel(amplitudes[i], ampScale);
     }
-    amplitudeBitsToLogLevels(values, LevelScale(ampScale));
-    for (std::size_t i = 0; i < values.size(); ++i) {
-      ASSERT_EQ(values[i], amplitudeToLevel(amplitudes[i], ampScale))
-          << "amplitude " << amplitudes[i] << " (bits "
-          << std::bit_cast<std::uint32_t>(amplitudes[i]) << ") at " << i << " on scale "
-          << ampScale;
+    for (const LevelKernel kernel : {LevelKernel::Best, LevelKernel::Plain, LevelKernel::Sse2,
+                                     LevelKernel::Avx2, LevelKernel::Avx512}) {
+      if (!levelKernelSupported(kernel)) continue;
+      std::vector<std::int32_t> values(amplitudes.size());
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        values[i] = std::bit_cast<std::int32_t>(amplitudes[i]);
+      }
+      amplitudeBitsToLogLevels(values, LevelScale(ampScale), kernel);
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        ASSERT_EQ(values[i], exact[i])
+            << "amplitude " << amplitudes[i] << " (bits "
+            << std::bit_cast<std::uint32_t>(amplitudes[i]) << ") at " << i << " on scale "
+            << ampScale << ", kernel " << static_cast<int>(kernel);
+      }
     }
   }
 }
