@@ -199,6 +199,7 @@ TEST(KestrelAnalyze, SelfTestWithoutFileShowsTheSweep) {
 TEST(KestrelAnalyze, ErrorsExitWithTheRightStatusAndMessage) {
   const auto dir = testOutputDir("errors");
   const auto notAudio = (dir / "notes.txt").string();
+  const auto missing = (dir / "missing.wav").string();
   { std::ofstream(notAudio) << "not a sound file\n"; }
   testing::expectToolErrors(kTool,
                             {
@@ -209,7 +210,7 @@ TEST(KestrelAnalyze, ErrorsExitWithTheRightStatusAndMessage) {
                                 {"--rate 44100 --blocks 3", 2, "required"},
                                 {"a.wav b.wav", 2, "only one FILE"},
                                 {"--blocks -1 x.wav", 2, "--blocks must be"},
-                                {"'" + (dir / "missing.wav").string() + "'", 1, "missing.wav"},
+                                {"'" + missing + "'", 1, "missing.wav"},
                                 {"'" + notAudio + "'", 1, "notes.txt"},
                                 {"--capabilities=yes", 2, "--capabilities takes no value"},
                                 {"--capabilities --device 0", 2, "cannot be combined"},
