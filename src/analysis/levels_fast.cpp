@@ -96,7 +96,7 @@ LevelScale::LevelScale(std::int32_t scale)
 //   extended quotient; the product of |ln| < 25 with it rounds by half a place of 2^17), then
 //   + 16384, rounding alike: 2^-40 * 2^12 + 25 * 2^12 * 2^-52 + 2 * 2^-36 < 2^-27 = 7.5e-9
 //   together with the extended path's error -- still inside kLevelMargin / 2 = 5e-8. A result
-//   that close to an integer (about one level in ten million) takes the extended path.
+//   that close to an integer (about two levels in ten million) takes the extended path.
 // - Square root: E = sqrt(a) * 128 < 2^19; the double root is correctly rounded (half a place,
 //   2^-34 at most) as is the extended one, and * 128 is exact in both.
 // The test runs both paths over every bin of many blocks and over values placed on and next to
@@ -135,9 +135,12 @@ namespace {
   return amplitudeToLevel(amplitude, scale.ampScale);
 }
 
-// amplitudeBitsToLogLevels: the logarithmic levels of amplitudes held as float bits, in place, with
-// exactly logLevelFast's operations in the same order: two bins at a time in SSE2 (which every
-// x86-64 processor has), one at a time elsewhere. Any bin the guard refuses takes the exact path.
+// amplitudeBitsToLogLevels: the logarithmic levels of amplitudes held as float bits, in place.
+// Every kernel does exactly logLevelFast's operations in the same order, each rounded on its own
+// (no fused multiply-add anywhere), so each computes the same double level bit for bit and the
+// proof above holds for all of them; any bin the guard refuses takes the exact path. Here two
+// bins at a time in SSE2 (which every x86-64 processor has); levels_avx2.cpp and
+// levels_avx512.cpp take four and eight.
 #if defined(__SSE2__)
 void logLevelsSse2(std::span<std::int32_t> values, const LevelScale& scale) {
   using fast_log_detail::kLn2;
