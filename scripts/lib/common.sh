@@ -4,12 +4,26 @@
 
 KESTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Packages the build and the whole test suite need.
-KESTREL_PACKAGES=(
+# What the program needs to build and to show its text: a bare Debian has no font at all, and
+# Qt then draws no text.
+KESTREL_RUN_PACKAGES=(
   g++ cmake ninja-build pkg-config
+  libsndfile1-dev libpng-dev libpulse-dev
+  qt6-base-dev fonts-liberation2
+)
+
+# Packages the build and the whole test suite need: the benchmarks' references, a PulseAudio
+# server, and for the window's end-to-end test an X server, a keyboard, screenshots and a window
+# to cover it with; the desktop's validators for the installed entry and metainfo; and what
+# builds and checks the Debian package.
+KESTREL_PACKAGES=(
+  "${KESTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsndfile1-dev libfftw3-dev libkissfft-dev libpng-dev
-  libpulse-dev pulseaudio pulseaudio-utils
+  libfftw3-dev libkissfft-dev
+  pulseaudio pulseaudio-utils
+  xvfb xdotool x11-utils imagemagick
+  desktop-file-utils appstream
+  dpkg-dev lintian file
 )
 
 kestrel_missing_packages() {

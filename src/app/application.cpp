@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontInfo>
+#include <QIcon>
 #include <QPointer>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -28,7 +29,9 @@ extern "C" void onTerminationSignal(int) {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   setApplicationName("Kestrel");
-  setDesktopFileName("kestrel");
+  // The installed desktop entry, by which a desktop finds the window's icon and name.
+  setDesktopFileName("org.kestrel_analyser.Kestrel");
+  setWindowIcon(QIcon::fromTheme("org.kestrel_analyser.Kestrel"));
   QFont font("Liberation Sans");
   font.setPointSize(8);
   if (QFontInfo(font).family() != "Liberation Sans") {

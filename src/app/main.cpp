@@ -6,7 +6,9 @@
 #include "app/application.h"
 #include "app/qt_message_boxes.h"
 #include "app/tform1.h"
+#include "app/tform2.h"
 #include "capture/drivers/pulse/pulse_driver.h"
+#include "diagnostics/real_process_starter.h"
 
 int main(int argc, char** argv) {
   using namespace kestrel;
@@ -15,7 +17,10 @@ int main(int argc, char** argv) {
   application.setMessageBoxes(&boxes);
   try {
     pulse::PulseDriver driver;
-    app::TForm1 Form1(driver, boxes);
+    RealProcessStarter starter;
+    app::TForm1 Form1(driver, boxes, starter);
+    app::TForm2 Form2(&Form1);  // hidden until the Help command shows it
+    Form1.setCapabilitiesDialog(&Form2);
     boxes.setWindow(&Form1);
     application.closeOnTerminationSignals(&Form1);
     Form1.show();

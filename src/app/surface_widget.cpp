@@ -24,11 +24,14 @@ const QImage& SurfaceWidget::image() {
 }
 
 QRect SurfaceWidget::updateChanged() {
-  const Rect changed = surface_.takeChanged();
-  const QRect rect =
-      QRect(changed.left, changed.top, changed.width(), changed.height()) & this->rect();
-  if (!rect.isEmpty()) update(rect);
-  return rect;
+  QRect all;
+  for (const Rect& part : surface_.takeChangedParts()) {
+    const QRect rect = QRect(part.left, part.top, part.width(), part.height()) & this->rect();
+    if (rect.isEmpty()) continue;
+    update(rect);
+    all |= rect;
+  }
+  return all;
 }
 
 void SurfaceWidget::paintEvent(QPaintEvent* event) {
@@ -37,12 +40,17 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
   // device pixels, never a blurred one.
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   const QImage& picture = image();
-  const QRect wanted = event->rect();
-  const QRect shown = wanted & picture.rect();
-  if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture, shown);
-  // Below or right of the surface (a ruler shorter than a very tall window): the face colour.
-  const QRegion rest = QRegion(wanted) - QRegion(shown);
-  for (const QRect& r : rest) painter.fillRect(r, palette().color(QPalette::Window));
+  // Only the rectangles asked for, not their bounding box: a block changes a few strips.
+  for (const QRect& wanted : event->region()) {
+    const QRect shown = wanted & picture.rect();
+    if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture, shown);
+    // Below or right of the surface (a ruler shorter than a very tall window): the face colour.
+    if (shown != wanted) {
+      for (const QRect& r : QRegion(wanted) - QRegion(shown)) {
+        painter.fillRect(r, palette().color(QPalette::Window));
+      }
+    }
+  }
 }
 
 }  // namespace kestrel::app

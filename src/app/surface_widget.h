@@ -16,7 +16,7 @@ class SurfaceWidget final : public QWidget {
   SurfaceWidget(Surface& surface, QWidget* parent);
 
   // Repaints what the surface reports as changed since it was last asked, where the control
-  // shows it. Returns the rectangle asked for.
+  // shows it. Returns the bounding box of what it asked for.
   QRect updateChanged();
 
  protected:

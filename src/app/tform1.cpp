@@ -18,7 +18,10 @@
 #include <QSocketNotifier>
 
 #include "app/help_texts.h"
+#include "app/tform2.h"
 #include "capture/device_list.h"
+#include "diagnostics/capabilities_report.h"
+#include "diagnostics/mixer_launcher.h"
 
 namespace kestrel::app {
 
@@ -50,10 +53,11 @@ Control* control(QWidget* parent, const char* name, const char* text, const QRec
 
 }  // namespace
 
-TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, QWidget* parent)
+TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter, QWidget* parent)
     : QMainWindow(parent),
       driver_(driver),
       boxes_(boxes),
+      starter_(starter),
       analyser_(std::make_unique<Analyser>(driver, queue_)),
       view_(std::make_unique<View>(*analyser_, palette().color(QPalette::Button).rgb())) {
   setObjectName("Form1");
@@ -622,9 +626,24 @@ void TForm1::FormResize() {
 
 // --- Help and Mixer
 
-void TForm1::LaunchRecordingmixer1Click() {}
+void TForm1::LaunchRecordingmixer1Click() {
+  // A device plugged in since the list was last opened counts.
+  refreshDeviceList();
+  const std::optional<MixerMessage> message =
+      launchRecordingMixer(driver_, DeviceSelectCombo->currentIndex(), starter_);
+  if (!message) return;
+  boxes_.show(
+      {std::string(message->text), std::string(message->caption),
+       message->icon == MessageIcon::Information ? BoxIcon::Information : BoxIcon::Exclamation,
+       BoxOwner::Application});
+}
 
-void TForm1::Devicecapabilities1Click() {}
+void TForm1::Devicecapabilities1Click() {
+  if (Form2 == nullptr) return;
+  Form2->setReport(capabilitiesReport(driver_));
+  // Modal, in its own event loop: a running capture keeps drawing behind it.
+  Form2->exec();
+}
 
 void TForm1::Releasenotes1Click() {
   boxes_.show({releaseNotesText(), std::string(kReleaseNotesCaption), BoxIcon::None,

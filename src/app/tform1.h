@@ -13,6 +13,7 @@
 #include "app/surface_widget.h"
 #include "capture/analyser.h"
 #include "capture/notification_queue.h"
+#include "diagnostics/process_starter.h"
 #include "view/view.h"
 
 class QAction;
@@ -28,6 +29,8 @@ class QSocketNotifier;
 
 namespace kestrel::app {
 
+class TForm2;
+
 // The window's title and where the design places it.
 inline constexpr const char* kWindowTitle = "Kestrel v3.91";
 inline constexpr int kDesignLeft = 199;
@@ -36,8 +39,13 @@ inline constexpr int kDesignTop = 142;
 class TForm1 final : public QMainWindow, private BlockObserver {
   Q_OBJECT
  public:
-  // driver: where the inputs come from; boxes: how messages are shown. Both outlive the window.
-  TForm1(WaveDriver& driver, MessageBoxes& boxes, QWidget* parent = nullptr);
+  // driver: where the inputs come from; boxes: how messages are shown; starter: how the Mixer
+  // command starts a mixer. All three outlive the window.
+  TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter,
+         QWidget* parent = nullptr);
+
+  // The capabilities dialog the Help command fills and shows (created after this window).
+  void setCapabilitiesDialog(TForm2* dialog) { Form2 = dialog; }
   ~TForm1() override;
 
   // Resizes the window so that its client area is width x height (the layout follows at once).
@@ -209,6 +217,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
 
   WaveDriver& driver_;
   MessageBoxes& boxes_;
+  ProcessStarter& starter_;
+  TForm2* Form2 = nullptr;
   NotificationQueue queue_{NotificationQueue::WakeUp::Descriptor};
   std::unique_ptr<Analyser> analyser_;  // large: the buffers and working arrays live inside
   std::unique_ptr<View> view_;

@@ -56,7 +56,10 @@ Surface::Surface(std::int32_t width, std::int32_t height, Rgb background)
     : width_(std::max(width, 0)),
       height_(std::max(height, 0)),
       pixels_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), background),
-      background_(background) {}
+      background_(background),
+      bands_(static_cast<std::size_t>((width_ + kChangeBand - 1) / kChangeBand)) {
+  parts_.reserve(bands_.size());
+}
 
 void Surface::resize(std::int32_t width, std::int32_t height) {
   width = std::max(width, 0);
@@ -74,7 +77,9 @@ void Surface::resize(std::int32_t width, std::int32_t height) {
   pixels_ = std::move(resized);
   width_ = width;
   height_ = height;
-  changed_ = {};
+  bands_.assign(static_cast<std::size_t>((width_ + kChangeBand - 1) / kChangeBand), Rect{});
+  parts_.clear();
+  parts_.reserve(bands_.size());
   markAllChanged();
 }
 
@@ -91,24 +96,52 @@ Surface Surface::cropped(std::int32_t width, std::int32_t height) const {
   return part;
 }
 
+namespace {
+// The smallest rectangle holding both; an empty one holds nothing.
+Rect unite(const Rect& a, const Rect& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+          std::max(a.bottom, b.bottom)};
+}
+}  // namespace
+
 void Surface::markChanged(std::int64_t left, std::int64_t top, std::int64_t right,
                           std::int64_t bottom) {
   if (left >= right || top >= bottom) return;
-  if (changed_.empty()) {
-    changed_ = {static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                static_cast<std::int32_t>(right), static_cast<std::int32_t>(bottom)};
-    return;
+  const auto t = static_cast<std::int32_t>(top);
+  const auto b = static_cast<std::int32_t>(bottom);
+  const auto first = static_cast<std::int32_t>(left / kChangeBand);
+  const auto last = static_cast<std::int32_t>((right - 1) / kChangeBand);
+  for (std::int32_t band = first; band <= last; ++band) {
+    const std::int32_t bandLeft = band * kChangeBand;
+    const Rect part{std::max(static_cast<std::int32_t>(left), bandLeft), t,
+                    std::min(static_cast<std::int32_t>(right), bandLeft + kChangeBand), b};
+    Rect& box = bands_[static_cast<std::size_t>(band)];
+    box = unite(box, part);
   }
-  changed_.left = std::min(changed_.left, static_cast<std::int32_t>(left));
-  changed_.top = std::min(changed_.top, static_cast<std::int32_t>(top));
-  changed_.right = std::max(changed_.right, static_cast<std::int32_t>(right));
-  changed_.bottom = std::max(changed_.bottom, static_cast<std::int32_t>(bottom));
+}
+
+std::span<const Rect> Surface::takeChangedParts() {
+  parts_.clear();
+  for (Rect& box : bands_) {
+    if (box.empty()) continue;
+    // A box that continues the last part on the same rows joins it.
+    if (!parts_.empty() && parts_.back().right == box.left && parts_.back().top == box.top &&
+        parts_.back().bottom == box.bottom) {
+      parts_.back().right = box.right;
+    } else {
+      parts_.push_back(box);
+    }
+    box = {};
+  }
+  return parts_;
 }
 
 Rect Surface::takeChanged() {
-  const Rect changed = changed_;
-  changed_ = {};
-  return changed;
+  Rect all;
+  for (const Rect& part : takeChangedParts()) all = unite(all, part);
+  return all;
 }
 
 Rgb Surface::pixel(std::int32_t x, std::int32_t y) const {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -79,9 +80,15 @@ class Surface {
   // (at least 1 x 1, at most the whole surface).
   Surface cropped(std::int32_t width, std::int32_t height) const;
 
-  // The part of the surface painted since the last call (or since it was made), and forget it:
-  // whoever shows the surface repaints only that. A bounding box, so it may be a little more
-  // than what changed, never less.
+  // What was painted since the last take (or since the surface was made), forgotten once taken:
+  // whoever shows the surface repaints only that. Kept per band of kChangeBand columns, as the
+  // box of what was painted in each band, so a trace low on the plot and one tall peak do not
+  // make the whole width between them count: never less than what changed, a little more.
+  static constexpr std::int32_t kChangeBand = 64;
+  // The boxes, neighbours with the same rows joined; valid until the surface is next changed or
+  // taken from.
+  std::span<const Rect> takeChangedParts();
+  // Their bounding box.
   Rect takeChanged();
 
   // The pixel at (x, y); kBlack outside the surface.
@@ -134,7 +141,8 @@ class Surface {
   Rgb background_;
   bool monochrome_ = false;
   Point position_{};
-  Rect changed_{};
+  std::vector<Rect> bands_;  // per band of columns: the box painted in it (empty: nothing)
+  std::vector<Rect> parts_;  // takeChangedParts' answer, with room for one part per band
 };
 
 }  // namespace kestrel

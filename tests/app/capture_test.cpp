@@ -18,6 +18,7 @@
 
 #include "app/application.h"
 #include "app/qt_message_boxes.h"
+#include "diagnostics/scripted_process_starter.h"
 #include "window_rig.h"
 
 namespace kestrel {
@@ -218,7 +219,8 @@ TEST(WindowCapture, BlocksAreDrawnWhileABoxIsOpen) {
 TEST(WindowCapture, ARealModalBoxKeepsTheCaptureRunning) {
   sim::SimulatedDriver driver(inputs({"Line in"}, sim::noise(5, 8000)));
   app::QtMessageBoxes boxes;
-  app::TForm1 w(driver, boxes);
+  ScriptedProcessStarter starter;
+  app::TForm1 w(driver, boxes, starter);
   boxes.setWindow(&w);
   w.show();
   w.StartButton->click();
@@ -388,7 +390,9 @@ void throwInTheEventLoop(bool standard) {
   QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
   const int status = QCoreApplication::exec();
   std::fprintf(stderr, "exec returned %d\n", status);
-  std::exit(status);
+  // Straight out, as main returns exec's status: the test's application object and its font
+  // caches are still alive here, which a leak checker at exit would take for leaks.
+  std::_Exit(status);
 }
 
 // An exception that escapes an event handler is shown with its text (empty for one that is not

@@ -14,6 +14,7 @@
 #include "app/message_boxes.h"
 #include "app/tform1.h"
 #include "capture/drivers/simulated/simulated_driver.h"
+#include "diagnostics/scripted_process_starter.h"
 
 namespace kestrel::testing {
 
@@ -60,7 +61,7 @@ inline sim::Config inputs(std::vector<std::string> names, sim::SourcePtr signal 
 
 struct WindowRig {
   explicit WindowRig(sim::Config config) : driver(std::move(config)) {
-    form = std::make_unique<app::TForm1>(driver, boxes);
+    form = std::make_unique<app::TForm1>(driver, boxes, starter);
     form->show();
     pump();
   }
@@ -85,6 +86,7 @@ struct WindowRig {
 
   sim::SimulatedDriver driver;
   RecordingBoxes boxes;
+  ScriptedProcessStarter starter;  // no program is known: every start fails
   std::unique_ptr<app::TForm1> form;
 };
 

@@ -274,16 +274,19 @@ TEST(Window, AcceleratorsWorkFromTheKeyboard) {
   QTest::keyClick(&w, Qt::Key_S, Qt::AltModifier);
   EXPECT_TRUE(testing::eventually([&] { return !w.analyser().capturing(); }));
 
+  // Alt+M runs the Mixer command: here no mixer program is known, so it says so.
   QSignalSpy mixer(w.LaunchRecordingmixer1, &QAction::triggered);
   QTest::keyClick(&w, Qt::Key_M, Qt::AltModifier);
   EXPECT_EQ(mixer.count(), 1);
+  ASSERT_EQ(rig.boxes.shown.size(), 1u);
+  EXPECT_EQ(rig.boxes.shown[0].caption, "Minor problem");
 
   // Alt+H opens Help, A chooses About.
   QTest::keyClick(&w, Qt::Key_H, Qt::AltModifier);
   ASSERT_TRUE(w.Help1->isVisible());
   QTest::keyClick(w.Help1, Qt::Key_A);
-  ASSERT_EQ(rig.boxes.shown.size(), 1u);
-  EXPECT_EQ(rig.boxes.shown[0].caption, "About Kestrel");
+  ASSERT_EQ(rig.boxes.shown.size(), 2u);
+  EXPECT_EQ(rig.boxes.shown[1].caption, "About Kestrel");
 }
 
 // Each menu opens with its letter, Alt held.

@@ -2,27 +2,8 @@
 // while many blocks run through the simulated device, the ring and the block handler.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "analyser_fixture.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-  std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
-}
+#include "common/counting_allocator.h"
 
 namespace kestrel {
 namespace {
@@ -51,9 +32,9 @@ TEST(Allocation, NoBlockAllocates) {
     ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
     rig.deliver(8);  // past the average's warm-up
 
-    const long before = allocations.load();
+    const long before = testing::allocations.load();
     rig.deliver(500);
-    const long after = allocations.load();
+    const long after = testing::allocations.load();
     EXPECT_EQ(after - before, 0);
     EXPECT_EQ(rig.driver.stats().delivered, 508);
   }

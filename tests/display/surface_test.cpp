@@ -384,6 +384,23 @@ TEST(Surface, ChangesAddUpUntilTaken) {
   EXPECT_EQ(surface.takeChanged(), (Rect{2, 1, 10, 4}));
 }
 
+// Per band of 64 columns: a peak in one band and a low trace in the others are told apart, and
+// neighbours painted on the same rows come as one part.
+TEST(Surface, ChangedPartsAreKeptPerBandOfColumns) {
+  Surface surface(200, 100);
+  (void)surface.takeChanged();
+  surface.moveTo(0, 95);
+  surface.lineTo(200, 95, Pen{kRed});             // across all four bands, one row
+  surface.fillRect(70, 10, 80, 90, Brush{kRed});  // a tall peak in the second band
+  const std::span<const Rect> parts = surface.takeChangedParts();
+  EXPECT_EQ(std::vector<Rect>(parts.begin(), parts.end()),
+            (std::vector<Rect>{{0, 95, 64, 96}, {64, 10, 128, 96}, {128, 95, 200, 96}}));
+  EXPECT_TRUE(surface.takeChangedParts().empty());
+  surface.repaint();
+  const std::span<const Rect> all = surface.takeChangedParts();
+  EXPECT_EQ(std::vector<Rect>(all.begin(), all.end()), (std::vector<Rect>{{0, 0, 200, 100}}));
+}
+
 TEST(Surface, ResizeKeepsTheTopLeftAndFillsNewAreaWithTheBackground) {
   Surface surface(4, 3, kBlack);
   surface.setPixel(3, 2, kRed);

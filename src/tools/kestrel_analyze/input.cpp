@@ -2,6 +2,7 @@
 #include "tools/kestrel_analyze/input.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "capture/drivers/file/sndfile_source.h"
@@ -28,8 +29,10 @@ Result<AnalysisInput> openAnalysisInput(const Options& options) {
     input.blocks = options.blocks ? std::min(*options.blocks, fileBlocks) : fileBlocks;
     signal = *opened;
   }
-  input.device.inputs.push_back(
-      {options.file ? *options.file : std::string("silence"), kAllWaveFormats, signal, {}});
+  // The input's name, as the window's device list shows it.
+  const std::string name = options.file ? std::filesystem::path(*options.file).filename().string()
+                                        : std::string("No input (self-test only)");
+  input.device.inputs.push_back({name, kAllWaveFormats, signal, {}});
   return input;
 }
 

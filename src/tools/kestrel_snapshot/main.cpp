@@ -8,11 +8,13 @@
 #include <QRadioButton>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/application.h"
 #include "app/tform1.h"
+#include "diagnostics/real_process_starter.h"
 #include "tools/kestrel_analyze/input.h"
 #include "tools/kestrel_analyze/options.h"
 #include "view/view_pictures.h"
@@ -31,6 +33,26 @@ class PrintedBoxes final : public app::MessageBoxes {
   }
   bool replaceOpen(const app::MessageBox&) override { return false; }
   int shown = 0;
+};
+
+// A private XDG_RUNTIME_DIR for the run when there is none, removed afterwards.
+class RuntimeDirectory {
+ public:
+  RuntimeDirectory() {
+    if (std::getenv("XDG_RUNTIME_DIR") != nullptr) return;
+    char path[] = "/tmp/kestrel-snapshot-XXXXXX";  // mkdtemp makes it 0700
+    if (mkdtemp(path) == nullptr) return;
+    path_ = path;
+    setenv("XDG_RUNTIME_DIR", path, 1);
+  }
+  ~RuntimeDirectory() {
+    if (path_.empty()) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+
+ private:
+  std::string path_;
 };
 
 int usageError(const std::string& why) {
@@ -119,11 +141,15 @@ int run(const analyze::Options& options, int argc, char** argv) {
 
   // No screen: the window draws into memory exactly as it would on one.
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // Without a login session there is no runtime directory; Qt then warns about it on stderr.
+  // A private one for this run keeps stderr for what the tool has to say.
+  RuntimeDirectory runtime;
   app::Application application(argc, argv);
   PrintedBoxes boxes;
   application.setMessageBoxes(&boxes);
   sim::SimulatedDriver driver(std::move(input->device));
-  app::TForm1 window(driver, boxes);
+  RealProcessStarter starter;  // the Mixer command is never chosen here
+  app::TForm1 window(driver, boxes, starter);
   window.show();
   window.setClientSize(options.clientWidth, options.clientHeight);
   QCoreApplication::processEvents();

@@ -1,0 +1,78 @@
+// The window's cost per block: the notification taken from the queue, the block handler, the
+// display step, and the repaint of what the block changed into the window's backing store (Qt's
+// offscreen platform, whose backing store is an image in memory), as a share of the block.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "app/application.h"
+#include "app/message_boxes.h"
+#include "app/tform1.h"
+#include "capture/drivers/simulated/simulated_driver.h"
+#include "diagnostics/scripted_process_starter.h"
+
+namespace kestrel {
+namespace {
+
+struct NoBoxes final : app::MessageBoxes {
+  void show(const app::MessageBox&) override {}
+  bool replaceOpen(const app::MessageBox&) override { return false; }
+};
+
+app::Application& application() {
+  static int argc = 1;
+  static char name[] = "kestrel_window_bench";
+  static char* argv[] = {name, nullptr};
+  static auto* app = [] {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);  // or the platform asked for: xcb measures X too
+    return new app::Application(argc, argv);
+  }();
+  return *app;
+}
+
+void BM_WindowBlock(benchmark::State& state) {
+  application();
+  const auto rate = static_cast<std::int32_t>(state.range(0));
+  const auto bits = static_cast<std::int32_t>(state.range(1));
+  sim::Config config;
+  config.inputs.push_back(
+      {"noise", kAllWaveFormats, sim::sines({{1000.0, 9000.0}, {5000.0, 2000.0}}), {}});
+  sim::SimulatedDriver driver(std::move(config));
+  NoBoxes boxes;
+  ScriptedProcessStarter starter;
+  app::TForm1 window(driver, boxes, starter);
+  window.show();
+  window.view().setSampleRate(rate);
+  window.view().changeFftSize(bits);
+  window.StartButton->click();
+  for (int i = 0; i < 8; ++i) {  // past the warm-up, every buffer filled once
+    driver.deliverBuffer();
+    QCoreApplication::processEvents();
+  }
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    driver.deliverBuffer();
+    // The wake-up, the handler, the update of the changed rectangles, and the repaint.
+    QCoreApplication::processEvents();
+  }
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+  const double blockSeconds = static_cast<double>(1 << (bits - 1)) / rate;
+  state.counters["blockShare"] =
+      elapsed.count() / static_cast<double>(state.iterations()) / blockSeconds;
+  window.StartButton->click();
+  window.close();
+}
+// sample rate, FFT bits: the defaults, and the most blocks a second.
+BENCHMARK(BM_WindowBlock)
+    ->Name("windowBlock")
+    ->ArgNames({"rate", "bits"})
+    ->Args({44100, 11})
+    ->Args({48000, 10})
+    ->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace kestrel

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the Debian package of the build (cpack -G DEB) into a fresh directory and checks that it
+# holds every installed file, that its dependencies were computed from the binaries, and that
+# lintian finds no error in it.
+#   check_package.sh BUILD_DIR WORK_DIR
+set -euo pipefail
+build="$1"
+work="$2"
+rm -rf "$work"
+mkdir -p "$work"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work" >"$work/cpack.log" 2>&1 ||
+  { cat "$work/cpack.log"; exit 1; }
+deb=$(ls "$work"/kestrel_*.deb)
+id=org.kestrel_analyser.Kestrel
+status=0
+contents=$(dpkg-deb -c "$deb" | awk '{print $6}')
+for f in usr/bin/kestrel usr/bin/kestrel-analyze usr/bin/kestrel-snapshot \
+         usr/bin/kestrel-recording-mixer usr/bin/kestrel-terminal-mixer \
+         usr/share/applications/$id.desktop usr/share/icons/hicolor/scalable/apps/$id.svg \
+         usr/share/metainfo/$id.metainfo.xml usr/share/doc/kestrel/copyright \
+         usr/share/doc/kestrel/changelog.gz; do
+  grep -qx "./$f" <<<"$contents" || { echo "missing from the package: $f"; status=1; }
+done
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libqt6widgets6 libpulse0 libsndfile1 libpng16-16 libc6; do
+  grep -q "$lib" <<<"$depends" || { echo "Depends lacks $lib: $depends"; status=1; }
+done
+# Errors fail; warnings (no manual pages) are shown.
+lintian --tag-display-limit 0 "$deb" 2>/dev/null | tee "$work/lintian.log" || true
+if grep -q '^E:' "$work/lintian.log"; then status=1; fi
+exit $status
