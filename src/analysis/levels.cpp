@@ -2,10 +2,13 @@
 // mapping of amplitudes onto the chosen scale. Rounding steps are fixed to the bit.
 #include "analysis/levels.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <limits>
 
+#include "analysis/levels_fast.h"
 #include "analysis/numeric.h"
 #include "analysis/settings.h"
 #include "base/contract.h"
@@ -40,98 +43,11 @@ std::int64_t binPower(const ComplexInt& bin) {
   return static_cast<std::int64_t>(sum) >> 4;
 }
 
-// Half the distance a fast result must keep from the next integer for its truncation to be the
-// extended-precision one's; see amplitudeToLevelFast.
-constexpr double kLevelMargin = 1e-7;
-
-// The level of a double-precision result known to lie within kLevelMargin of the exact one, or
-// -1 when an integer boundary lies that close and only the exact path can tell.
-std::int32_t guardedTruncation(double level) {
-  const double below = level - kLevelMargin;
-  const double above = level + kLevelMargin;
-  if (above < 1.0) return 0;  // below 1 (negative included) every scale shows 0
-  if (!(below >= 0.0 && above < 2147483647.0)) return -1;
-  // Both are non-negative, so truncation is the floor.
-  const auto floorBelow = static_cast<std::int32_t>(below);
-  return floorBelow == static_cast<std::int32_t>(above) ? floorBelow : -1;
-}
-
 }  // namespace
 
 float amplitudeOfPower(double power, std::int32_t fftSize) {
   const long double root = std::sqrt(static_cast<long double>(power));
   return static_cast<float>(root / fftSize);
-}
-
-// Why the double root gives the same float, unless it is a float midpoint.
-//
-// Let x >= 0 be the double power and N = fftSize, a power of two. The reference rounds sqrt(x)
-// to 64 bits (RN64), divides by N exactly and rounds to float (RN24); dividing by a power of
-// two commutes with rounding (no underflow: a nonzero x is at least 2^-31 here), so it is
-// RN24(RN64(sqrt x)) / N. Rounding twice differs from rounding once only when the first
-// result is exactly a midpoint m between two floats (a 25-bit number) while sqrt x is not.
-// - Extended: if sqrt x != m, then x != m^2; m^2 = M^2 2^2e with M < 2^25 is a multiple of
-//   the last place of x (x ~ m^2 has 53 bits, m^2 only 50), so |x - m^2| >= ulp(x) >=
-//   x 2^-53 and |sqrt x - m| = |x - m^2| / (sqrt x + m) >= sqrt x 2^-55, far more than
-//   RN64's half place, sqrt x 2^-64. So RN64(sqrt x) is never such a midpoint, and the
-//   reference is RN24(sqrt x), the correctly rounded float root.
-// - Double: r = RN53(sqrt x) (sqrt is correctly rounded). Every midpoint m is a double, so no
-//   m lies strictly between sqrt x and r (it would be a nearer double); if r is not itself a
-//   midpoint, sqrt x and r lie on the same side of every midpoint and RN24(r) = RN24(sqrt x).
-// So the fast result is exact whenever r is not a midpoint, which the low 29 bits of r show;
-// a midpoint (or a negative power, possible only for pathological transform output) takes the
-// extended path.
-float amplitudeOfPowerFast(double power, std::int32_t fftSize) {
-  const double root = std::sqrt(power);
-  const std::uint64_t belowFloat = std::bit_cast<std::uint64_t>(root) & 0x1fffffffu;
-  if (!(power >= 0.0) || belowFloat == 0x10000000u) return amplitudeOfPower(power, fftSize);
-  return static_cast<float>(root) / static_cast<float>(fftSize);
-}
-
-LevelScale::LevelScale(std::int32_t scale)
-    : ampScale(scale), logFactor(static_cast<double>(20.0L * 16384 / (std::log(10.0L) * scale))) {}
-
-// Why the fast levels equal amplitudeToLevel's.
-//
-// Linear scales (1 .. 32): ampScale * a for a float a and |ampScale| < 2^29 has at most 53
-// significant bits, so it is exact in double as in extended, and both truncate alike.
-//
-// Every other scale maps an exact value E to a level g(E) = max(0, trunc(E)), which changes
-// only at the integers 1, 2, 3, ... So if both the extended result and the double result lie
-// within kLevelMargin / 2 of E, and no integer lies within kLevelMargin of the double result,
-// both lie strictly between the same two integers and truncate alike; otherwise the extended
-// path decides (guardedTruncation).
-// - Logarithmic: E = log10(a / 16384) * 20 * 16384 / ampScale + 16384, |E| < 2^17 (a is at
-//   least 0.0001 and at most 2^23; ampScale > 40). The extended path's log10l is within a few
-//   units of its 64-bit last place and its four steps each round by half a place: an error
-//   below 2^-40. The double path takes ln(a / 16384) (glibc: within 1 unit of the last place,
-//   |ln| < 25, so < 2^-47), times logFactor (itself within 2^-52 relatively, from an
-//   extended quotient), then + 16384, each rounding by half a place of at most 2^17: all
-//   together below 2^-33 = 1.2e-10 -- three orders of magnitude inside kLevelMargin / 2.
-// - Square root: E = sqrt(a) * 128 < 2^19; the double root is correctly rounded (half a place,
-//   2^-34 at most) as is the extended one, and * 128 is exact in both.
-// The test runs both paths over every bin of many blocks and over values placed on and next to
-// the boundaries, and compares them exactly.
-std::int32_t amplitudeToLevelFast(float amplitude, const LevelScale& scale) {
-  float a = amplitude;
-  if (isLogScale(scale.ampScale)) {
-    if (!(a >= 0.0001)) a = 0.0001f;
-    const float relative = a * 6.103515625e-05f;  // / 16384, exact in float
-    const double level = std::log(static_cast<double>(relative)) * scale.logFactor + 16384.0;
-    const std::int32_t fast = guardedTruncation(level);
-    return fast >= 0 ? fast : amplitudeToLevel(amplitude, scale.ampScale);
-  }
-  if (scale.ampScale == kAmpSqrt) {
-    if (!(a >= 0)) a = 0;
-    const std::int32_t fast = guardedTruncation(std::sqrt(static_cast<double>(a)) * 128.0);
-    return fast >= 0 ? fast : amplitudeToLevel(amplitude, scale.ampScale);
-  }
-  constexpr std::int32_t kExactGain = 1 << 29;
-  if (scale.ampScale > -kExactGain && scale.ampScale < kExactGain && a == a) {
-    const double level = static_cast<double>(scale.ampScale) * a;  // exact, see above
-    if (level > -2147483648.0 && level < 2147483648.0) return static_cast<std::int32_t>(level);
-  }
-  return amplitudeToLevel(amplitude, scale.ampScale);
 }
 
 void LongTimeAverage::resetAverage() {
@@ -188,46 +104,85 @@ void computeLevels(const fft& engine, std::span<const ComplexInt> fftInput,
   engine.transform(fftInput, fftOutput);
   const bool weighted = settings.weighting == kWeightingA;
   const LevelScale scale(settings.ampScale);
+  const float inverseSize = inverseOf(fftSize);
 
   // A full block count restarts the average instead of wrapping; so does a full accumulator,
   // found at the bin that would overflow (below). Either way this block then counts as the
   // first warm-up block after a reset.
   if (average.avgCount == std::numeric_limits<std::int32_t>::max()) average.resetAverage();
   ++average.avgCount;
-  const float silence = 0.0f;
+  // On the logarithmic scales the amplitudes wait in the level arrays (as float bits) for a
+  // last pass over all bins; the other scales map each group at once.
+  const bool parked = isLogScale(scale.ampScale);
 
-  // One pass over the bins, with no per-bin array: an accumulator that would overflow is
-  // astronomically rare, and then the average restarts here, the bins before it are shown as
-  // the warm-up shows them (level of 0) and the rest are not accumulated.
-  for (std::int32_t i = 0; i < bins; ++i) {
-    const auto bin = static_cast<std::size_t>(i);
-    std::int64_t power = binPower(fftOutput[bin]);
-    if (weighted) {
-      const long double frequencyExt = static_cast<long double>(i) * settings.sampleRate / fftSize;
-      const float frequency = static_cast<float>(frequencyExt);  // the gain takes a float
-      const float g = aWeighting(frequency);
-      // (P * g) * g in extended precision, then truncated back to an integer power.
-      const long double weightedPower = (static_cast<long double>(power) * g) * g;
-      power = truncToInt64(weightedPower);
+  // The bins go in groups: first, bin by bin and in order, the integer power, the weighting
+  // and the average's accumulator; then the roots and levels of the whole group, which the
+  // kernels take two bins at a time. The group's few values live here, not per bin in the
+  // block's storage. A mean power of 0 stands for "not averaged": its amplitude is 0, as the
+  // warm-up's is.
+  constexpr std::int32_t kGroup = 16;
+  alignas(16) std::array<double, kGroup> powers{};
+  alignas(16) std::array<double, kGroup> means{};
+  alignas(16) std::array<float, kGroup> curs{};
+  alignas(16) std::array<float, kGroup> avgs{};
+  for (std::int32_t first = 0; first < bins; first += kGroup) {
+    const std::int32_t inGroup = std::min(kGroup, bins - first);
+    for (std::int32_t k = 0; k < inGroup; ++k) {
+      const std::int32_t i = first + k;
+      const auto bin = static_cast<std::size_t>(i);
+      const auto slot = static_cast<std::size_t>(k);
+      std::int64_t power = binPower(fftOutput[bin]);
+      if (weighted) {
+        const long double frequencyExt =
+            static_cast<long double>(i) * settings.sampleRate / fftSize;
+        const float frequency = static_cast<float>(frequencyExt);  // the gain takes a float
+        const float g = aWeighting(frequency);
+        // (P * g) * g in extended precision, then truncated back to an integer power.
+        const long double weightedPower = (static_cast<long double>(power) * g) * g;
+        power = truncToInt64(weightedPower);
+      }
+      powers[slot] = static_cast<double>(power);
+
+      // An accumulator that would overflow is astronomically rare; then the average restarts
+      // here, the bins before it are shown as the warm-up shows them (level of 0) and the rest
+      // are not accumulated.
+      if (average.avgCount >= 1 && addOverflows(average.avgAccum[bin], power / 256)) {
+        average.resetAverage();
+        average.avgCount = -4;
+        const float silence = 0.0f;
+        const std::int32_t warmUpLevel =
+            parked ? std::bit_cast<std::int32_t>(silence) : amplitudeToLevelFast(silence, scale);
+        std::fill(avgLevels.begin(), avgLevels.begin() + first, warmUpLevel);
+        std::fill(means.begin(), means.begin() + k, 0.0);
+      }
+      means[slot] = 0.0;
+      if (average.avgCount >= 1) {
+        average.avgAccum[bin] += power / 256;
+        // The mean power is rounded to double before its root.
+        means[slot] = static_cast<double>(static_cast<long double>(average.avgAccum[bin]) * 256.0L /
+                                          average.avgCount);
+      }
     }
 
-    float avg = 0.0f;
-    if (average.avgCount >= 1 && addOverflows(average.avgAccum[bin], power / 256)) {
-      average.resetAverage();
-      average.avgCount = -4;
-      const std::int32_t warmUpLevel = amplitudeToLevelFast(silence, scale);
-      for (std::size_t earlier = 0; earlier < bin; ++earlier) avgLevels[earlier] = warmUpLevel;
+    const auto count = static_cast<std::size_t>(inGroup);
+    amplitudesOfPowers(powers.data(), count, fftSize, inverseSize, curs.data());
+    amplitudesOfPowers(means.data(), count, fftSize, inverseSize, avgs.data());
+    std::int32_t* const binOut = binLevels.data() + first;
+    std::int32_t* const avgOut = avgLevels.data() + first;
+    if (parked) {
+      for (std::size_t k = 0; k < count; ++k) {
+        binOut[k] = std::bit_cast<std::int32_t>(curs[k]);
+        avgOut[k] = std::bit_cast<std::int32_t>(avgs[k]);
+      }
+    } else {
+      levelsOfAmplitudes(curs.data(), count, scale, binOut);
+      levelsOfAmplitudes(avgs.data(), count, scale, avgOut);
     }
-    if (average.avgCount >= 1) {
-      average.avgAccum[bin] += power / 256;
-      // The mean power is rounded to double before its root.
-      const double meanPower = static_cast<double>(static_cast<long double>(average.avgAccum[bin]) *
-                                                   256.0L / average.avgCount);
-      avg = amplitudeOfPowerFast(meanPower, fftSize);
-    }
-    const float cur = amplitudeOfPowerFast(static_cast<double>(power), fftSize);
-    binLevels[bin] = amplitudeToLevelFast(cur, scale);
-    avgLevels[bin] = amplitudeToLevelFast(avg, scale);
+  }
+  if (parked) {
+    const auto count = static_cast<std::size_t>(bins);
+    amplitudeBitsToLogLevels(binLevels.first(count), scale);
+    amplitudeBitsToLogLevels(avgLevels.first(count), scale);
   }
 }
 

@@ -47,6 +47,17 @@ struct LevelScale {
 float amplitudeOfPowerFast(double power, std::int32_t fftSize);
 std::int32_t amplitudeToLevelFast(float amplitude, const LevelScale& scale);
 
+// The ways amplitudeBitsToLogLevels can go: the best the processor has, one bin at a time, or
+// several at a time in SSE2, AVX2 or AVX-512. All give the same levels; tests run each one the
+// processor supports.
+enum class LevelKernel { Best, Plain, Sse2, Avx2, Avx512 };
+bool levelKernelSupported(LevelKernel kernel);
+
+// amplitudeToLevelFast on a logarithmic scale for many amplitudes at once, each given as the
+// bits of a float and replaced by its level: what computeLevels does with a block's amplitudes.
+void amplitudeBitsToLogLevels(std::span<std::int32_t> values, const LevelScale& scale,
+                              LevelKernel kernel = LevelKernel::Best);
+
 // Transforms fftInput with engine into fftOutput, raises average.avgCount, and writes
 // binLevels and avgLevels for bins 0 .. engine.size()/2 - 1, on the amplitude scale, weighting
 // and sample rate of settings. Both transform arrays hold engine.size() values, both level

@@ -29,13 +29,37 @@ void eraseStrip(Surface& plot, std::int32_t left, std::int32_t right, Spectrogra
   }
   left = std::max(left, 0);
   right = std::min(right, plot.width());
+  // Outside each column's rows every pixel is white, so painting white over the box of all the
+  // strip's rows gives the same picture; row by row it is one short run each, far cheaper than
+  // a rectangle per column unless the box is mostly white already.
+  std::int32_t boxTop = memory->height;
+  std::int32_t boxBottom = 0;
+  std::int64_t rows = 0;
   for (std::int32_t x = left; x < right; ++x) {
     const auto column = static_cast<std::size_t>(x);
-    std::int32_t& top = memory->top[column];
-    std::int32_t& bottom = memory->bottom[column];
-    if (top < bottom) plot.fillRect(x, top, x + 1, bottom, Brush{kWhite});
-    top = memory->height;
-    bottom = 0;
+    const std::int32_t top = memory->top[column];
+    const std::int32_t bottom = memory->bottom[column];
+    if (top >= bottom) continue;
+    boxTop = std::min(boxTop, top);
+    boxBottom = std::max(boxBottom, bottom);
+    rows += bottom - top;
+  }
+  if (boxTop < boxBottom) {
+    const std::int64_t box = std::int64_t{right - left} * (boxBottom - boxTop);
+    if (box <= 4 * rows) {
+      plot.fillRect(left, boxTop, right, boxBottom, Brush{kWhite});
+    } else {
+      for (std::int32_t x = left; x < right; ++x) {
+        const auto column = static_cast<std::size_t>(x);
+        const std::int32_t top = memory->top[column];
+        const std::int32_t bottom = memory->bottom[column];
+        if (top < bottom) plot.fillRect(x, top, x + 1, bottom, Brush{kWhite});
+      }
+    }
+  }
+  for (std::int32_t x = left; x < right; ++x) {
+    memory->top[static_cast<std::size_t>(x)] = memory->height;
+    memory->bottom[static_cast<std::size_t>(x)] = 0;
   }
 }
 

@@ -14,10 +14,40 @@ namespace {
 __extension__ using Int128 = __int128;
 
 // Ceiling of a / b for b > 0.
-Int128 ceilDiv(Int128 a, Int128 b) {
-  Int128 q = a / b;
+template <typename Wide>
+Wide ceilDiv(Wide a, Wide b) {
+  Wide q = a / b;
   if (q * b < a) ++q;
   return q;
+}
+
+// What a line of aMajor steps whose offset is offset(i) = floor((2 i aMinor + aMajor) /
+// (2 aMajor)) paints inside the surface: narrows the steps [iLo, iHi) to those whose offset lies
+// in [offLo, offHi], and gives the offset and the division's remainder at the first of them and
+// the offset at the last. False when no step is left. Wide holds every intermediate value:
+// __int128 in general; int64_t suffices, with the same results, while every magnitude stays
+// below 2^30 (all products are then below 2^62).
+template <typename Wide>
+bool visibleSteps(std::int64_t aMajor, std::int64_t aMinor, std::int64_t offLo, std::int64_t offHi,
+                  std::int64_t& iLo, std::int64_t& iHi, std::int64_t& offset, std::int64_t& rem,
+                  std::int64_t& lastOffset) {
+  const Wide twoMajor = Wide{2} * aMajor;
+  const Wide twoMinor = Wide{2} * aMinor;
+  // The first i with offset(i) >= k.
+  auto firstStepReaching = [&](std::int64_t k) -> Wide {
+    return ceilDiv<Wide>(twoMajor * k - aMajor, twoMinor);
+  };
+  const Wide first = std::max<Wide>(iLo, offLo > 0 ? firstStepReaching(offLo) : 0);
+  const Wide last = std::min<Wide>(iHi, firstStepReaching(offHi + 1));
+  if (first >= last) return false;
+  // Both now lie in [iLo, iHi].
+  iLo = static_cast<std::int64_t>(first);
+  iHi = static_cast<std::int64_t>(last);
+  const Wide num = Wide{2} * iLo * aMinor + aMajor;
+  offset = static_cast<std::int64_t>(num / twoMajor);
+  rem = static_cast<std::int64_t>(num % twoMajor);
+  lastOffset = static_cast<std::int64_t>((Wide{2} * (iHi - 1) * aMinor + aMajor) / twoMajor);
+  return true;
 }
 
 }  // namespace
@@ -247,27 +277,18 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
   const std::int64_t offLo = sMinor > 0 ? -minor0 : minor0 - (minorSize - 1);
   const std::int64_t offHi = sMinor > 0 ? minorSize - 1 - minor0 : minor0;
   if (offHi < 0 || offLo > offHi) return;
-  const Int128 twoMajor = Int128{2} * aMajor;
-  const Int128 twoMinor = Int128{2} * aMinor;
-  // The first i with offset(i) >= k.
-  auto firstStepReaching = [&](std::int64_t k) -> Int128 {
-    return ceilDiv(twoMajor * k - aMajor, twoMinor);
-  };
-  const Int128 first = std::max<Int128>(iLo, offLo > 0 ? firstStepReaching(offLo) : 0);
-  const Int128 last = std::min<Int128>(iHi, firstStepReaching(offHi + 1));
-  if (first >= last) return;
-  // Both now lie in [iLo, iHi].
-  iLo = static_cast<std::int64_t>(first);
-  iHi = static_cast<std::int64_t>(last);
-
   // Walk the visible steps with the remainder of the offset's division.
-  const Int128 num = Int128{2} * iLo * aMinor + aMajor;
-  std::int64_t offset = static_cast<std::int64_t>(num / twoMajor);
-  std::int64_t rem = static_cast<std::int64_t>(num % twoMajor);
+  std::int64_t offset = 0, rem = 0, lastOffset = 0;
+  constexpr std::int64_t kSmall = std::int64_t{1} << 30;
+  const bool small = aMajor < kSmall && major0 > -kSmall && major0 < kSmall && minor0 > -kSmall &&
+                     minor0 < kSmall && majorSize < kSmall && minorSize < kSmall;
+  const bool visible =
+      small ? visibleSteps<std::int64_t>(aMajor, aMinor, offLo, offHi, iLo, iHi, offset, rem,
+                                         lastOffset)
+            : visibleSteps<Int128>(aMajor, aMinor, offLo, offHi, iLo, iHi, offset, rem, lastOffset);
+  if (!visible) return;
   {
     // The box of the first and the last pixel painted.
-    const std::int64_t lastOffset =
-        static_cast<std::int64_t>((Int128{2} * (iHi - 1) * aMinor + aMajor) / twoMajor);
     const std::int64_t majorA = major0 + sMajor * iLo, majorB = major0 + sMajor * (iHi - 1);
     const std::int64_t minorA = minor0 + sMinor * offset, minorB = minor0 + sMinor * lastOffset;
     const std::int64_t xA = xMajor ? majorA : minorA, xB = xMajor ? majorB : minorB;

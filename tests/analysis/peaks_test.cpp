@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 namespace kestrel {
@@ -63,6 +65,36 @@ TEST(Peaks, NearFullScaleIsNotAClip) {
   const PeakScan scan = b.scan();
   EXPECT_EQ(scan.peakLeft(), 65533);
   EXPECT_FALSE(scan.clipLeft);
+}
+
+// Every frame count the analyser uses and a few odd ones (ragged ends), random samples with the
+// extremes placed anywhere: the same extremes as a plain scan of each channel.
+TEST(Peaks, ExtremesOfRandomBuffersOfEveryLength) {
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> sample(-32768, 32767);
+  for (const std::size_t frames : {0u, 1u, 3u, 15u, 16u, 17u, 33u, 512u, 1024u, 2048u, 2051u}) {
+    for (int trial = 0; trial < 20; ++trial) {
+      std::vector<std::int16_t> previous(2 * frames), current(2 * frames);
+      const int spread = 1 + trial * 1700;
+      for (auto* buffer : {&previous, &current}) {
+        for (auto& s : *buffer) s = static_cast<std::int16_t>(sample(random) % spread);
+      }
+      PeakScan expected;
+      for (std::size_t j = 0; j < 2 * frames; ++j) {
+        for (const std::int16_t s : {previous[j], current[j]}) {
+          std::int32_t& max = j % 2 == 0 ? expected.maxLeft : expected.maxRight;
+          std::int32_t& min = j % 2 == 0 ? expected.minLeft : expected.minRight;
+          max = std::max<std::int32_t>(max, s);
+          min = std::min<std::int32_t>(min, s);
+        }
+      }
+      const PeakScan scan = scanPeaks(previous, current);
+      ASSERT_EQ(scan.maxLeft, expected.maxLeft) << frames << " frames, trial " << trial;
+      ASSERT_EQ(scan.minLeft, expected.minLeft) << frames << " frames, trial " << trial;
+      ASSERT_EQ(scan.maxRight, expected.maxRight) << frames << " frames, trial " << trial;
+      ASSERT_EQ(scan.minRight, expected.minRight) << frames << " frames, trial " << trial;
+    }
+  }
 }
 
 }  // namespace

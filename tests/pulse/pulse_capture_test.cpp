@@ -1,13 +1,12 @@
 // Capturing from a real server: signals played into the null sink come back from its monitor
 // through the PulseDriver, the Analyser and the raw wave-in calls. A tone lands in its bin; a
 // counter comes back whole and in order; Stop returns within its bound; a server killed during a
-// capture ends it with one device-lost report; and the delay from sound to notification is
-// measured for the record.
+// capture ends it with one device-lost report. (The delay from sound to notification is measured
+// by bench/pulse_latency.cpp.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 #include "capture/analyser.h"
 #include "capture/drivers/pulse/pulse_driver.h"
@@ -194,58 +193,6 @@ TEST(PulseDeviceLost, TheServerKilledDuringACaptureEndsItCleanly) {
   // The driver stays usable: with the server gone the lists are empty and opening says why.
   EXPECT_EQ(driver.waveInGetNumDevs(), 0u);
   EXPECT_EQ(analyser.start(WAVE_MAPPER).code, MMSYSERR_NODRIVER);
-}
-
-TEST(PulseCapture, ReportsTheDelayFromSoundToNotification) {
-  // Silence, then one full-scale frame every half second; each impulse's write time against the
-  // time its buffer is notified.
-  constexpr std::uint64_t kPeriod = kRate / 2;
-  Player player(
-      sharedServer().address(), "test", kRate,
-      [](std::int16_t* out, int frames, std::uint64_t position) {
-        for (int k = 0; k < frames; ++k) {
-          const bool impulse = (position + k) % kPeriod == kPeriod - 1;
-          out[2 * k] = out[2 * k + 1] = impulse ? 30000 : 0;
-        }
-      },
-      std::chrono::milliseconds(10));
-  std::string why;
-  ASSERT_TRUE(player.opened(why)) << why;
-  PulseDriver driver(optionsFor(sharedServer()));
-  const DeviceId monitor = findInput(driver, "Monitor of KestrelTest");
-  ASSERT_GE(monitor, 0);
-  WaveRig rig(driver);
-  ASSERT_NO_FATAL_FAILURE(rig.start(monitor, 1024));
-
-  std::vector<double> delays;
-  std::uint64_t impulse = 1;
-  player.watch(impulse * kPeriod - 1);
-  for (int b = 0; b < 400 && delays.size() < 6; ++b) {
-    WaveMessage message;
-    ASSERT_TRUE(rig.next(message));
-    const auto notified = std::chrono::steady_clock::now();
-    const int i = rig.indexOf(message.header);
-    ASSERT_GE(i, 0);
-    ASSERT_EQ(rig.unprepare(i), MMSYSERR_NOERROR);
-    const std::int16_t* s = rig.buffers[static_cast<std::size_t>(i)].data();
-    const bool found = std::any_of(s, s + 2 * 1024, [](std::int16_t v) { return v > 20000; });
-    std::chrono::steady_clock::time_point written;
-    std::uint64_t playbackUsec = 0;
-    if (found && player.writeTimeOf(impulse * kPeriod - 1, written, playbackUsec)) {
-      delays.push_back(std::chrono::duration<double, std::milli>(notified - written).count());
-      std::cout << "impulse " << impulse << ": written to notified " << delays.back()
-                << " ms (player's own latency then " << playbackUsec / 1000.0 << " ms)\n";
-      ++impulse;
-      player.watch(impulse * kPeriod - 1);
-    }
-    ASSERT_EQ(rig.queueBuffer(i), MMSYSERR_NOERROR);
-  }
-  ASSERT_FALSE(delays.empty()) << "no impulse came back";
-  std::sort(delays.begin(), delays.end());
-  const double median = delays[delays.size() / 2];
-  std::cout << "sound to notification, median of " << delays.size() << ": " << median
-            << " ms; fragment " << driver.stats().fragmentBytes << " bytes\n";
-  RecordProperty("latency_ms_median", std::to_string(median));
 }
 
 }  // namespace

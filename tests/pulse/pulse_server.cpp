@@ -1,9 +1,7 @@
-// Starting, waiting for and stopping the test's own PulseAudio server, and the global
-// environment that runs one for every test of this program.
+// Starting, waiting for and stopping a PulseAudio server of a test's (or a benchmark's) own.
 #include "pulse_server.h"
 
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -225,45 +223,6 @@ int PulseServer::pactl(const std::string& args, std::string* output) const {
   const int raw = std::system(command.c_str());
   if (output != nullptr) *output = readFile(out);
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-}
-
-namespace {
-
-PulseServer* shared = nullptr;
-
-class PulseEnvironment : public ::testing::Environment {
- public:
-  void SetUp() override {
-    std::string why;
-    if (server_.start(why)) {
-      shared = &server_;
-      return;
-    }
-    if (underCi()) {
-      // Not FAIL(): a failure here makes gtest skip every test, and CTest counts skipped tests
-      // as passed. Exiting makes each test of this program fail.
-      std::fprintf(stderr, "could not start the test's PulseAudio server: %s\n", why.c_str());
-      std::exit(1);
-    }
-    GTEST_SKIP() << "no PulseAudio server could be started: " << why;
-  }
-  void TearDown() override {
-    shared = nullptr;
-    server_.stop();
-  }
-
- private:
-  PulseServer server_;
-};
-
-// Registered before main runs (gtest_main), so every test of the program has the server.
-[[maybe_unused]] ::testing::Environment* const environment =
-    ::testing::AddGlobalTestEnvironment(new PulseEnvironment);
-
-}  // namespace
-
-PulseServer& sharedServer() {
-  return *shared;
 }
 
 }  // namespace kestrel::testing

@@ -45,7 +45,8 @@ class PulseServer {
   std::filesystem::path socket_;
 };
 
-// The server the whole test program shares, started by the global environment.
+// The server the whole test program shares, started by the global environment
+// (shared_server.cpp, part of the test programs only).
 PulseServer& sharedServer();
 // True under CI (CI=true): a server that cannot be started is then a failure, never a skip.
 bool underCi();

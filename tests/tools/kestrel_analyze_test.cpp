@@ -151,6 +151,38 @@ TEST(KestrelAnalyze, CsvHasAHeaderAndOneColumnPerBin) {
   EXPECT_EQ(rows[1].substr(0, 22), "0,false,false,100,100,");
 }
 
+// The output byte for byte, in both formats, for a small recording whose levels run from one to
+// six digits: a clipping tone over noise, the left channel louder. The expected files were
+// written by kestrel-analyze itself and read through once; any change to the output's text
+// shows here first.
+TEST(KestrelAnalyze, OutputIsByteForByteTheSame) {
+  std::vector<std::int16_t> samples(2 * 4 * 512);
+  std::uint32_t noise = 1;
+  for (std::size_t k = 0; k < samples.size() / 2; ++k) {
+    noise = noise * 1664525u + 1013904223u;
+    const double tone = 40000.0 * std::sin(2 * M_PI * 1000.0 * static_cast<double>(k) / 8000.0);
+    const int jitter = static_cast<int>(noise >> 22) - 512;
+    samples[2 * k] = static_cast<std::int16_t>(std::clamp(tone + jitter, -32768.0, 32767.0));
+    samples[2 * k + 1] = static_cast<std::int16_t>(jitter);
+  }
+  const auto file = writeWav("pinned.wav", 8000, 2, samples);
+  const std::string expected = KESTREL_TOOLS_EXPECTED_DIR;
+  struct Case {
+    std::string args, expectedFile;
+  };
+  const Case cases[] = {
+      {"--fft 1024 --scale x32", "pinned-x32.jsonl"},
+      {"--fft 1024 --scale 135db --weighting a --format csv", "pinned-135db-a.csv"},
+  };
+  for (const Case& c : cases) {
+    const auto run = runTool(kTool, c.args + " '" + file + "'", testOutputDir("pinned"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out == testing::readFile(expected + "/" + c.expectedFile))
+        << c.args << " no longer prints " << c.expectedFile << "; it printed:\n"
+        << run.out.substr(0, 300);
+  }
+}
+
 TEST(KestrelAnalyze, SelfTestWithoutFileShowsTheSweep) {
   const auto run = runTool(kTool, "--self-test --rate 44100 --blocks 12", testOutputDir("self"));
   ASSERT_EQ(run.status, 0) << run.err;

@@ -42,10 +42,10 @@ int run(const analyze::Options& options) {
   }
 
   analyze::AnalysisRun analysis(options, *input);
-  analyze::BlockWriter writer(stdout, options.format);
+  analyze::BlockWriter writer(stdout, options.format, analyze::Flushing::InChunks);
   const std::string failure = analysis.run(writer);
   // The blocks already written stay, each line whole; then the reason, if the input failed.
-  if (std::fflush(stdout) != 0 || !writer.ok()) {
+  if (!writer.flush() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "kestrel-analyze: could not write the output\n");
     return 1;
   }
