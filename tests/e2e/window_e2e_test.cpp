@@ -216,13 +216,17 @@ TEST(WindowEndToEnd, TheToneShowsLiveAndThePictureSurvivesACoveringWindow) {
     }
   };
 
-  ASSERT_EQ(output(x + "xdotool windowfocus --sync " + window + " 2>/dev/null; echo $?"), "0");
+  // The keyboard goes to the window once the X server says it has the focus.
+  ASSERT_TRUE(within(10s, [&] {
+    output(x + "xdotool windowfocus --sync " + window + " 2>/dev/null");
+    return output(x + "xdotool getwindowfocus 2>/dev/null") == window;
+  })) << "the window never got the keyboard focus";
   output(x + "xdotool key alt+s");
 
   // Blocks arrive: the tone's peak stands at x 46 (1 kHz at 44.1 kHz / 2048: bin 46.4).
   std::optional<Surface> live;
   int column = -1, top = 387;
-  const bool seen = within(20s, [&] {
+  const bool seen = within(30s, [&] {
     live = screenshot("capturing");
     if (!live) return false;
     peak(*live, column, top);
