@@ -134,7 +134,11 @@ Display startXvfb(const std::filesystem::path& dir) {
   if (::poll(&p, 1, 20000) == 1) {
     char number[16] = {};
     const ssize_t got = ::read(fds[0], number, sizeof number - 1);
-    if (got > 0) display.name = ":" + std::string(number, std::strcspn(number, "\n"));
+    if (got > 0) {
+      // Appended, not ":" + string: GCC 12 at -O3 takes the latter for an overlapping copy.
+      display.name = ":";
+      display.name.append(number, std::strcspn(number, "\n"));
+    }
   }
   ::close(fds[0]);
   return display;
