@@ -3,8 +3,13 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 
 namespace kestrel::app {
+
+namespace {
+constexpr int kSliceRows = 64;
+}  // namespace
 
 SurfaceWidget::SurfaceWidget(Surface& surface, QWidget* parent)
     : QWidget(parent), surface_(surface) {
@@ -43,7 +48,13 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
   // Only the rectangles asked for, not their bounding box: a block changes a few strips.
   for (const QRect& wanted : event->region()) {
     const QRect shown = wanted & picture.rect();
-    if (!shown.isEmpty()) painter.drawImage(shown.topLeft(), picture, shown);
+    // In slices of at most kSliceRows rows: Qt hands a taller copy to its thread pool, whose
+    // hand-over costs far more than copying a strip of the plot on this thread.
+    for (int top = shown.top(); top <= shown.bottom(); top += kSliceRows) {
+      const QRect slice(shown.left(), top, shown.width(),
+                        std::min(kSliceRows, shown.bottom() + 1 - top));
+      painter.drawImage(slice.topLeft(), picture, slice);
+    }
     // Below or right of the surface (a ruler shorter than a very tall window): the face colour.
     if (shown != wanted) {
       for (const QRect& r : QRegion(wanted) - QRegion(shown)) {
