@@ -141,7 +141,7 @@ void sortByIndex(std::vector<Entry>& entries) {
 
 }  // namespace
 
-MMRESULT fetchSnapshot(MainLoop& loop, pa_context* context, std::chrono::milliseconds bound,
+MMRESULT fetchSnapshot(MainLoop& loop, pa_context* context, Deadline deadline,
                        ServerSnapshot& snapshot) {
   Pending pending;
   pending.loop = &loop;
@@ -157,12 +157,9 @@ MMRESULT fetchSnapshot(MainLoop& loop, pa_context* context, std::chrono::millise
   }
   // One deadline for the four together; each operation left at it is cancelled before `pending`
   // goes out of scope, so no callback can reach it later.
-  const auto deadline = std::chrono::steady_clock::now() + bound;
   for (pa_operation* operation : operations) {
     if (operation == nullptr) continue;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    complete &= loop.finish(context, operation, std::max(left, std::chrono::milliseconds(0)));
+    complete &= loop.finish(context, operation, deadline);
   }
   if (contextState(context) != ContextState::Ready) return kNoServer;
   if (!complete) return kServerTimedOut;
