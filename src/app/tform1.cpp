@@ -85,6 +85,7 @@ TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter,
 TForm1::~TForm1() {
   analyser_->setObserver(nullptr);
   analyser_->stop();
+  endServerAction();
 }
 
 void TForm1::createControls() {
@@ -374,6 +375,7 @@ void TForm1::requeueFailed(MMRESULT code) {
 }
 
 void TForm1::deviceLost() {
+  serverAction();
   setCapturing(false);
   showBlocks();
   // Whether only the device went or the whole sound server did: read the list again.
@@ -402,6 +404,7 @@ void TForm1::StartButtonClick() {
 void TForm1::startCapture() {
   // Every notification posted before this click is handled first, as without a capture.
   takeNotifications();
+  serverAction();
   refreshDeviceList();
   const DeviceId id = DeviceSelectCombo->currentIndex();
   const StartResult started = analyser_->start(id);
@@ -439,9 +442,25 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// --- the sound server's actions
+
+void TForm1::serverAction() {
+  if (actionOpen_) return;
+  actionOpen_ = true;
+  driver_.beginAction(kActionBudget);
+  QMetaObject::invokeMethod(this, &TForm1::endServerAction, Qt::QueuedConnection);
+}
+
+void TForm1::endServerAction() {
+  if (!actionOpen_) return;
+  actionOpen_ = false;
+  driver_.endAction();
+}
+
 // --- the device list
 
 void TForm1::refreshDeviceList() {
+  serverAction();
   const int remembered = DeviceSelectCombo->currentIndex();
   const QSignalBlocker quiet(DeviceSelectCombo);
   DeviceSelectCombo->clear();
@@ -628,6 +647,7 @@ void TForm1::FormResize() {
 
 void TForm1::LaunchRecordingmixer1Click() {
   // A device plugged in since the list was last opened counts.
+  serverAction();
   refreshDeviceList();
   const std::optional<MixerMessage> message =
       launchRecordingMixer(driver_, DeviceSelectCombo->currentIndex(), starter_);
@@ -640,6 +660,7 @@ void TForm1::LaunchRecordingmixer1Click() {
 
 void TForm1::Devicecapabilities1Click() {
   if (Form2 == nullptr) return;
+  serverAction();
   Form2->setReport(capabilitiesReport(driver_));
   // Modal, in its own event loop: a running capture keeps drawing behind it.
   Form2->exec();

@@ -212,6 +212,14 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   // After blocks: what they drew.
   void showBlocks();
   void showFailure(const MessageBox& box);
+  // Every handler that may wait for the sound server calls this first. The window is frozen from
+  // the event that started a handler until its event loop runs again, so that span is one action
+  // (WaveDriver::beginAction) with one budget, kActionBudget: it opens here unless it is open
+  // and ends when the event loop next runs. A click on the closed device list gives the list
+  // the focus and opens it within one mouse press, so its two refreshes are one action; a box
+  // or dialog shown afterwards runs the event loop, so the wait for the user is not in it.
+  void serverAction();
+  void endServerAction();
   // Runs a command of the view, then shows what it changed.
   void command(const std::function<void(View&)>& change);
 
@@ -224,6 +232,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   std::unique_ptr<View> view_;
   QSocketNotifier* wakeUp_ = nullptr;
   int failureBoxesOpen_ = 0;  // capture failure boxes open right now (nested loops)
+  bool actionOpen_ = false;   // an action is open on the driver (serverAction)
 
   // Which mark each setting value puts where.
   template <typename T>
