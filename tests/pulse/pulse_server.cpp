@@ -77,6 +77,19 @@ bool underCi() {
 bool PulseServer::start(std::string& why, std::chrono::milliseconds bound) {
   dir_ = freshDirectory(temporaryDir_);
   socket_ = dir_ / "pulse.sock";
+  return launch(why, bound);
+}
+
+bool PulseServer::restart(std::string& why, std::chrono::milliseconds bound) {
+  if (running()) kill();
+  // stop() may have removed a directory under /tmp; the old server's socket file, if left, is
+  // replaced by the new server.
+  std::filesystem::create_directories(dir_);
+  ::chmod(dir_.c_str(), 01777);
+  return launch(why, bound);
+}
+
+bool PulseServer::launch(std::string& why, std::chrono::milliseconds bound) {
   const std::filesystem::path log = dir_ / "server.log";
   std::vector<std::string> args = {
       "pulseaudio",
@@ -208,7 +221,6 @@ void PulseServer::stop() {
   if (temporaryDir_) {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
-    temporaryDir_ = false;
   }
 }
 
