@@ -1,7 +1,8 @@
 // The real window over the real PulseAudio driver: against a server that accepts connections and
 // never answers, each user action returns within the budget (twice it, as a loose bound) and
 // says what happened; a server killed during a capture and started again on the same socket is
-// found by the next look at the device list, and Start records from it.
+// found by the next look at the device list, and Start records from it; and odd device names
+// show whole and safe in the list and the Help dialog.
 #include <QApplication>
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -14,6 +15,7 @@
 
 #include "app/tform2.h"
 #include "capture/drivers/pulse/pulse_driver.h"
+#include "odd_names.h"
 #include "pulse_server.h"
 #include "silent_server.h"
 #include "window_rig.h"
@@ -181,6 +183,31 @@ TEST(WindowServerRestart, TheListFindsTheNewServerAndStartRecords) {
   w.StartButton->click();
   EXPECT_EQ(p.boxes.shown.size(), 1u);
   EXPECT_EQ(p.driver.stats().timedOutWaits, 0);
+}
+
+TEST(WindowOddDeviceNames, ShowWholeAndSafeInTheListAndTheReport) {
+  testing::PulseServer server;
+  std::string why;
+  ASSERT_TRUE(server.start(why)) << why;
+  const testing::OddNamedSinks sinks(server);
+  ASSERT_TRUE(sinks.loaded(why)) << why;
+  PulseWindow p(server.address());
+  p.open();
+  testing::WindowRig::pump();
+  app::TForm1& w = p.w();
+  QStringList items;
+  for (int i = 0; i < w.DeviceSelectCombo->count(); ++i) {
+    items << w.DeviceSelectCombo->itemText(i);
+  }
+  p.help();
+  const QStringList report = p.dialog->Memo1->toPlainText().split('\n');
+  for (const testing::OddName& name : testing::oddNames()) {
+    SCOPED_TRACE(name.sink);
+    const QString shown = QString::fromStdString(name.shown);
+    EXPECT_TRUE(items.contains("Monitor of " + shown));
+    EXPECT_TRUE(report.contains(shown));
+    EXPECT_TRUE(report.contains("Monitor of " + shown));
+  }
 }
 
 }  // namespace
