@@ -191,7 +191,10 @@ bool PulseServer::launch(std::string& why, std::chrono::milliseconds bound) {
 }
 
 void PulseServer::reap(int signal, std::chrono::milliseconds bound) {
-  if (pid_ > 0) ::kill(pid_, signal);
+  if (pid_ > 0) {
+    ::kill(pid_, signal);
+    ::kill(pid_, SIGCONT);  // a paused server must run to end
+  }
   if (guardian_ > 0) {
     // The guardian ends as soon as the server has.
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -226,6 +229,14 @@ void PulseServer::stop() {
 
 void PulseServer::kill() {
   reap(SIGKILL, std::chrono::seconds(5));
+}
+
+void PulseServer::pause() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PulseServer::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 int PulseServer::pactl(const std::string& args, std::string* output) const {

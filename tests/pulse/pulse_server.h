@@ -28,6 +28,10 @@ class PulseServer {
   void stop();
   // SIGKILL at once, as a crash would; reaped.
   void kill();
+  // SIGSTOP and SIGCONT: a server that stops answering with every connection left open, and
+  // answers again.
+  void pause();
+  void resume();
 
   bool running() const { return pid_ > 0; }
   // What libpulse takes as a server name (PULSE_SERVER).

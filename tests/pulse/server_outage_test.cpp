@@ -1,8 +1,8 @@
-// The sound server going away and coming back, and a server that accepts connections and never
-// answers. A restarted server on the same socket is found by the next reading of the list and
-// records again, without a new driver. Against a silent one, each user action's calls, made as
-// the window makes them, end within the action's budget in all and report the timeout; the
-// tools give up within it too.
+// The sound server going away and coming back, one that stops answering for a while, and one
+// that accepts connections and never answers. A restarted server on the same socket is found by
+// the next reading of the list and records again, without a new driver. Against a silent one, each
+// user action's calls, made as the window makes them, end within the action's budget in all and
+// report the timeout; the tools give up within it too.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -140,6 +140,50 @@ INSTANTIATE_TEST_SUITE_P(Outages, ServerComesBack,
                          ::testing::Values(Outage{"KilledDuringACapture", true, true},
                                            Outage{"StoppedWhileIdle", false, false}),
                          [](const auto& param) { return std::string(param.param.what); });
+
+// A server that stops answering with the connection open (here stopped with SIGSTOP): the
+// lists are asked for on a connection that is ready, and the answers never come. Each action
+// gives up within its budget; once the server answers again, the next refresh finds its devices
+// and Start records.
+TEST(ServerPaused, ActionsGiveUpWithinTheBudgetAndTheServerIsFoundWhenItAnswersAgain) {
+  PulseServer server;
+  std::string why;
+  ASSERT_TRUE(server.start(why)) << why;
+  PulseDriver driver(optionsFor(server.address()));
+  NotificationQueue queue;
+  Analyser analyser(driver, queue);
+  analyser.setSampleRate(48000);
+  BlockCounter counter;
+  analyser.setObserver(&counter);
+  ASSERT_TRUE(lists(inputDeviceNames(driver), "Monitor of KestrelTest"));
+
+  server.pause();
+  const std::chrono::milliseconds refresh = timed([&] {
+    const DriverAction action(driver);
+    EXPECT_TRUE(inputDeviceNames(driver).empty());
+    EXPECT_TRUE(inputDeviceNames(driver).empty());
+  });
+  const std::chrono::milliseconds started = timed([&] {
+    const DriverAction action(driver);
+    inputDeviceNames(driver);
+    EXPECT_EQ(analyser.start(WAVE_MAPPER).code, pulse::kServerTimedOut);
+  });
+  server.resume();
+  EXPECT_LE(refresh, kLooseBound);
+  EXPECT_LE(started, kLooseBound);
+  EXPECT_EQ(driver.stats().timedOutWaits, 2);
+  std::printf("a paused server: two refreshes %lld ms, refresh and Start %lld ms\n",
+              static_cast<long long>(refresh.count()), static_cast<long long>(started.count()));
+
+  // Answering again: the answers to the requests given up on are dropped, the lists read anew.
+  const DeviceId monitor = findInput(driver, "Monitor of KestrelTest");
+  ASSERT_GE(monitor, 0);
+  const StartResult restarted = analyser.start(monitor);
+  ASSERT_EQ(restarted.outcome, StartOutcome::Started) << restarted.errorText;
+  EXPECT_TRUE(pump(queue, analyser, [&] { return counter.blocks >= 3; }));
+  analyser.stop();
+  EXPECT_EQ(driver.stats().timedOutWaits, 2);
+}
 
 // --- a server that never answers
 
