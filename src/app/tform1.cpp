@@ -375,7 +375,8 @@ void TForm1::requeueFailed(MMRESULT code) {
 }
 
 void TForm1::deviceLost() {
-  serverAction();
+  // Reported while blocks are handled, which may happen inside another handler's action.
+  const bool opened = serverAction();
   setCapturing(false);
   showBlocks();
   // Whether only the device went or the whole sound server did: read the list again.
@@ -386,6 +387,7 @@ void TForm1::deviceLost() {
           : "The sound server has gone away (stopped or restarted), so the capture has stopped. "
             "When it is running again, press Start.",
       "Capture stopped", BoxIcon::Exclamation, BoxOwner::Window};
+  if (opened) endServerAction();
   // A failure box already open tells this instead of a second box.
   if (failureBoxesOpen_ > 0 && boxes_.replaceOpen(box)) return;
   showFailure(box);
@@ -408,6 +410,7 @@ void TForm1::startCapture() {
   refreshDeviceList();
   const DeviceId id = DeviceSelectCombo->currentIndex();
   const StartResult started = analyser_->start(id);
+  endServerAction();
   switch (started.outcome) {
     case StartOutcome::Started:
       setCapturing(true);
@@ -444,11 +447,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // --- the sound server's actions
 
-void TForm1::serverAction() {
-  if (actionOpen_) return;
+bool TForm1::serverAction() {
+  if (actionOpen_) return false;
   actionOpen_ = true;
   driver_.beginAction(kActionBudget);
-  QMetaObject::invokeMethod(this, &TForm1::endServerAction, Qt::QueuedConnection);
+  // Unless a handler has ended it already, and another has begun since.
+  const int opened = ++actionsBegun_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, opened] {
+        if (opened == actionsBegun_) endServerAction();
+      },
+      Qt::QueuedConnection);
+  return true;
 }
 
 void TForm1::endServerAction() {
@@ -651,6 +662,7 @@ void TForm1::LaunchRecordingmixer1Click() {
   refreshDeviceList();
   const std::optional<MixerMessage> message =
       launchRecordingMixer(driver_, DeviceSelectCombo->currentIndex(), starter_);
+  endServerAction();
   if (!message) return;
   boxes_.show(
       {std::string(message->text), std::string(message->caption),
@@ -662,6 +674,7 @@ void TForm1::Devicecapabilities1Click() {
   if (Form2 == nullptr) return;
   serverAction();
   Form2->setReport(capabilitiesReport(driver_));
+  endServerAction();
   // Modal, in its own event loop: a running capture keeps drawing behind it.
   Form2->exec();
 }

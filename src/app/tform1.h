@@ -215,10 +215,11 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   // Every handler that may wait for the sound server calls this first. The window is frozen from
   // the event that started a handler until its event loop runs again, so that span is one action
   // (WaveDriver::beginAction) with one budget, kActionBudget: it opens here unless it is open
-  // and ends when the event loop next runs. A click on the closed device list gives the list
-  // the focus and opens it within one mouse press, so its two refreshes are one action; a box
-  // or dialog shown afterwards runs the event loop, so the wait for the user is not in it.
-  void serverAction();
+  // (true: this call opened it) and ends when the event loop next runs, or before, when the
+  // handler has asked all it asks and shows a box or dialog: waiting for the user is no part of
+  // it. A click on the closed device list gives the list the focus and opens it within one
+  // mouse press, so its two refreshes are one action.
+  bool serverAction();
   void endServerAction();
   // Runs a command of the view, then shows what it changed.
   void command(const std::function<void(View&)>& change);
@@ -233,6 +234,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QSocketNotifier* wakeUp_ = nullptr;
   int failureBoxesOpen_ = 0;  // capture failure boxes open right now (nested loops)
   bool actionOpen_ = false;   // an action is open on the driver (serverAction)
+  int actionsBegun_ = 0;      // which one the pending end belongs to
 
   // Which mark each setting value puts where.
   template <typename T>

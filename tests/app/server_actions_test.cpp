@@ -1,7 +1,7 @@
 // The window's user actions as the driver sees them: everything one click, command or the
 // start-up asks of the sound server is one action (one budget), a click on the closed device list
-// included, whose focus and drop-down read the list twice; and nothing the window asks is asked
-// outside one.
+// included, whose focus and drop-down read the list twice; nothing the window asks is asked
+// outside one; and the wait for the user at a box or dialog is outside every action.
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
@@ -47,22 +47,35 @@ TEST(WindowServerActions, EachUserActionIsOneActionOnTheDriver) {
   rig.pump();
   EXPECT_EQ(stats().actions, 3);
 
+  // While a box or the dialog waits for the user, no action is open.
+  int openWhileShown = -1;
+  rig.boxes.whileOpen = [&] { openWhileShown = stats().openActions; };
   w.LaunchRecordingmixer1->trigger();  // no mixer program: the "Minor problem" box
+  EXPECT_EQ(openWhileShown, 0);
   rig.pump();
   EXPECT_EQ(stats().actions, 4);
 
-  QTimer::singleShot(0, [&] { dialog.Button1->click(); });
+  openWhileShown = -1;
+  QTimer::singleShot(0, [&] {
+    openWhileShown = stats().openActions;
+    dialog.Button1->click();
+  });
   w.Devicecapabilities1->trigger();
+  EXPECT_EQ(openWhileShown, 0);
   rig.pump();
   EXPECT_EQ(stats().actions, 5);
 
   // A device lost during a capture: the box asks whether the server is still there.
   w.StartButton->click();
   rig.pump();
+  openWhileShown = -1;
+  rig.boxes.whileOpen = [&] { openWhileShown = stats().openActions; };
   rig.driver.removeInputDevice(0);
   rig.pump();
   ASSERT_FALSE(w.analyser().capturing());
+  EXPECT_EQ(openWhileShown, 0);
   EXPECT_EQ(stats().actions, 7);
+  EXPECT_EQ(stats().openActions, 0);
 
   EXPECT_EQ(stats().queriesOutsideActions, 0);
   EXPECT_EQ(rig.boxes.shown.size(), 2u);  // the Mixer's and the lost device's

@@ -262,6 +262,7 @@ Stats SimulatedDriver::stats() const {
   std::lock_guard lock(impl_->mutex);
   Stats stats = impl_->stats;
   stats.openHandles = static_cast<int>(impl_->open.size());
+  stats.openActions = impl_->actionDepth;
   stats.queued = 0;
   for (const auto& input : impl_->open) stats.queued += static_cast<int>(input->queue.size());
   return stats;

@@ -58,6 +58,7 @@ struct Stats {
   int delivered = 0;    // buffers filled and handed back
   int queued = 0;       // buffers the open device holds right now
   int actions = 0;      // actions begun (the outermost beginAction of each)
+  int openActions = 0;  // beginAction calls not yet ended, right now
   int inputCounts = 0;  // waveInGetNumDevs calls: reads of the input list
   // Counts, capabilities, open, start and mixer queries made outside any action: a driver with a
   // real server may wait in each, so a caller that must stay responsive makes them in one.
