@@ -27,8 +27,10 @@ class NotificationTarget {
 };
 
 // How long one user action (a click on the device list, Start, a command, the start-up) may wait
-// for the sound server in all, however many calls it makes: the window freezes while it waits.
-inline constexpr std::chrono::milliseconds kActionBudget{2000};
+// for the sound server in all, however many calls it makes. The window freezes while it waits,
+// and may freeze for 2 s at most per action: the rest is left for the action's own work (building
+// the window, the report), which takes some tens of milliseconds.
+inline constexpr std::chrono::milliseconds kActionBudget{1800};
 
 // Threads. Two threads meet at a driver: the analyser's (the window's UI thread, a tool's main
 // thread), which makes every call below, and the driver's own, which makes none of them: it only
