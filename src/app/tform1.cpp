@@ -85,6 +85,7 @@ TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter,
 TForm1::~TForm1() {
   analyser_->setObserver(nullptr);
   analyser_->stop();
+  endServerAction();
 }
 
 void TForm1::createControls() {
@@ -374,6 +375,8 @@ void TForm1::requeueFailed(MMRESULT code) {
 }
 
 void TForm1::deviceLost() {
+  // Reported while blocks are handled, which may happen inside another handler's action.
+  const bool opened = serverAction();
   setCapturing(false);
   showBlocks();
   // Whether only the device went or the whole sound server did: read the list again.
@@ -384,6 +387,7 @@ void TForm1::deviceLost() {
           : "The sound server has gone away (stopped or restarted), so the capture has stopped. "
             "When it is running again, press Start.",
       "Capture stopped", BoxIcon::Exclamation, BoxOwner::Window};
+  if (opened) endServerAction();
   // A failure box already open tells this instead of a second box.
   if (failureBoxesOpen_ > 0 && boxes_.replaceOpen(box)) return;
   showFailure(box);
@@ -402,9 +406,11 @@ void TForm1::StartButtonClick() {
 void TForm1::startCapture() {
   // Every notification posted before this click is handled first, as without a capture.
   takeNotifications();
+  serverAction();
   refreshDeviceList();
   const DeviceId id = DeviceSelectCombo->currentIndex();
   const StartResult started = analyser_->start(id);
+  endServerAction();
   switch (started.outcome) {
     case StartOutcome::Started:
       setCapturing(true);
@@ -439,9 +445,33 @@ void TForm1::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+// --- the sound server's actions
+
+bool TForm1::serverAction() {
+  if (actionOpen_) return false;
+  actionOpen_ = true;
+  driver_.beginAction(kActionBudget);
+  // Unless a handler has ended it already, and another has begun since.
+  const int opened = ++actionsBegun_;
+  QMetaObject::invokeMethod(
+      this,
+      [this, opened] {
+        if (opened == actionsBegun_) endServerAction();
+      },
+      Qt::QueuedConnection);
+  return true;
+}
+
+void TForm1::endServerAction() {
+  if (!actionOpen_) return;
+  actionOpen_ = false;
+  driver_.endAction();
+}
+
 // --- the device list
 
 void TForm1::refreshDeviceList() {
+  serverAction();
   const int remembered = DeviceSelectCombo->currentIndex();
   const QSignalBlocker quiet(DeviceSelectCombo);
   DeviceSelectCombo->clear();
@@ -628,9 +658,11 @@ void TForm1::FormResize() {
 
 void TForm1::LaunchRecordingmixer1Click() {
   // A device plugged in since the list was last opened counts.
+  serverAction();
   refreshDeviceList();
   const std::optional<MixerMessage> message =
       launchRecordingMixer(driver_, DeviceSelectCombo->currentIndex(), starter_);
+  endServerAction();
   if (!message) return;
   boxes_.show(
       {std::string(message->text), std::string(message->caption),
@@ -640,7 +672,9 @@ void TForm1::LaunchRecordingmixer1Click() {
 
 void TForm1::Devicecapabilities1Click() {
   if (Form2 == nullptr) return;
+  serverAction();
   Form2->setReport(capabilitiesReport(driver_));
+  endServerAction();
   // Modal, in its own event loop: a running capture keeps drawing behind it.
   Form2->exec();
 }

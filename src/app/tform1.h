@@ -212,6 +212,15 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   // After blocks: what they drew.
   void showBlocks();
   void showFailure(const MessageBox& box);
+  // Every handler that may wait for the sound server calls this first. The window is frozen from
+  // the event that started a handler until its event loop runs again, so that span is one action
+  // (WaveDriver::beginAction) with one budget, kActionBudget: it opens here unless it is open
+  // (true: this call opened it) and ends when the event loop next runs, or before, when the
+  // handler has asked all it asks and shows a box or dialog: waiting for the user is no part of
+  // it. A click on the closed device list gives the list the focus and opens it within one
+  // mouse press, so its two refreshes are one action.
+  bool serverAction();
+  void endServerAction();
   // Runs a command of the view, then shows what it changed.
   void command(const std::function<void(View&)>& change);
 
@@ -224,6 +233,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   std::unique_ptr<View> view_;
   QSocketNotifier* wakeUp_ = nullptr;
   int failureBoxesOpen_ = 0;  // capture failure boxes open right now (nested loops)
+  bool actionOpen_ = false;   // an action is open on the driver (serverAction)
+  int actionsBegun_ = 0;      // which one the pending end belongs to
 
   // Which mark each setting value puts where.
   template <typename T>

@@ -22,7 +22,8 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
 bool soundSystemReachable(WaveDriver& driver) {
   if (driver.waveInGetNumDevs() > 0) return true;
   WAVEINCAPS caps;
-  return driver.waveInGetDevCaps(WAVE_MAPPER, caps) != MMSYSERR_NODRIVER;
+  const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
+  return probe != MMSYSERR_NODRIVER && probe != MMSYSERR_NOTENABLED;
 }
 
 std::int32_t keptSelection(std::int32_t remembered, std::uint32_t n) {

@@ -16,8 +16,9 @@ namespace kestrel {
 std::vector<std::string> inputDeviceNames(WaveDriver& driver);
 
 // Whether the sound system answers at all, read afresh: it lists an input, or at least does not
-// say that there is nothing to ask. After a capture ended by a lost device, this tells whether
-// only the device went away or the whole sound server did.
+// say that there is nothing to ask (MMSYSERR_NODRIVER) or that it did not answer in time
+// (MMSYSERR_NOTENABLED, a server that accepts connections and stays silent). After a capture ended
+// by a lost device, this tells whether only the device went away or the whole sound server did.
 bool soundSystemReachable(WaveDriver& driver);
 
 // The selection to restore after a rebuild to n items: the remembered index (-1 for none)

@@ -1,7 +1,11 @@
-// The error texts that every driver starts from.
+// What every driver starts from: the error texts, and actions for drivers that never wait.
 #include "capture/wave_driver.h"
 
 namespace kestrel {
+
+void WaveDriver::beginAction(std::chrono::milliseconds /*budget*/) {}
+
+void WaveDriver::endAction() {}
 
 std::string WaveDriver::waveInGetErrorText(MMRESULT code) {
   return defaultWaveErrorText(code);

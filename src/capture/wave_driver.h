@@ -2,6 +2,7 @@
 // talks to PulseAudio, one is simulated (tests and tools); the analyser sees only this.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -25,6 +26,12 @@ class NotificationTarget {
   virtual void post(const WaveMessage& message) = 0;
 };
 
+// How long one user action (a click on the device list, Start, a command, the start-up) may wait
+// for the sound server in all, however many calls it makes. The window freezes while it waits,
+// and may freeze for 2 s at most per action: the rest is left for the action's own work (building
+// the window, the report), which takes some tens of milliseconds.
+inline constexpr std::chrono::milliseconds kActionBudget{1800};
+
 // Threads. Two threads meet at a driver: the analyser's (the window's UI thread, a tool's main
 // thread), which makes every call below, and the driver's own, which makes none of them: it only
 // copies samples into queued buffers, marks each full one WHDR_DONE (release) and posts. Every
@@ -34,6 +41,16 @@ class NotificationTarget {
 class WaveDriver {
  public:
   virtual ~WaveDriver() = default;
+
+  // --- actions; analyser's thread
+  // One user action makes several calls: a click on the closed device list reads the list twice,
+  // Start reads it and then opens. Every wait for the sound server between beginAction and
+  // endAction comes out of one budget, so the action as a whole ends within it; once the budget
+  // is spent, a call that would wait answers at once with the error of the wait that ran out.
+  // Actions nest (only the outermost counts). A call made outside any action is an action of its
+  // own, with kActionBudget. Drivers that never wait need not do anything.
+  virtual void beginAction(std::chrono::milliseconds budget);
+  virtual void endAction();
 
   // --- wave input
   // Analyser's thread. Reads the device list afresh.
@@ -74,6 +91,21 @@ class WaveDriver {
   virtual MMRESULT mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uint32_t flags) = 0;
   // The mixer serving wave-in device id (flags MIXER_OBJECTF_WAVEIN); MMSYSERR_NODRIVER: none.
   virtual MMRESULT mixerGetID(DeviceId id, MixerId* mixer, std::uint32_t flags) = 0;
+};
+
+// An action (see WaveDriver::beginAction) for the life of a scope.
+class DriverAction {
+ public:
+  explicit DriverAction(WaveDriver& driver, std::chrono::milliseconds budget = kActionBudget)
+      : driver_(driver) {
+    driver_.beginAction(budget);
+  }
+  ~DriverAction() { driver_.endAction(); }
+  DriverAction(const DriverAction&) = delete;
+  DriverAction& operator=(const DriverAction&) = delete;
+
+ private:
+  WaveDriver& driver_;
 };
 
 // The analyser's own wording for the result codes, used unless a driver knows better.

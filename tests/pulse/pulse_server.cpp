@@ -77,6 +77,19 @@ bool underCi() {
 bool PulseServer::start(std::string& why, std::chrono::milliseconds bound) {
   dir_ = freshDirectory(temporaryDir_);
   socket_ = dir_ / "pulse.sock";
+  return launch(why, bound);
+}
+
+bool PulseServer::restart(std::string& why, std::chrono::milliseconds bound) {
+  if (running()) kill();
+  // stop() may have removed a directory under /tmp; the old server's socket file, if left, is
+  // replaced by the new server.
+  std::filesystem::create_directories(dir_);
+  ::chmod(dir_.c_str(), 01777);
+  return launch(why, bound);
+}
+
+bool PulseServer::launch(std::string& why, std::chrono::milliseconds bound) {
   const std::filesystem::path log = dir_ / "server.log";
   std::vector<std::string> args = {
       "pulseaudio",
@@ -178,7 +191,10 @@ bool PulseServer::start(std::string& why, std::chrono::milliseconds bound) {
 }
 
 void PulseServer::reap(int signal, std::chrono::milliseconds bound) {
-  if (pid_ > 0) ::kill(pid_, signal);
+  if (pid_ > 0) {
+    ::kill(pid_, signal);
+    ::kill(pid_, SIGCONT);  // a paused server must run to end
+  }
   if (guardian_ > 0) {
     // The guardian ends as soon as the server has.
     const auto deadline = std::chrono::steady_clock::now() + bound;
@@ -208,12 +224,19 @@ void PulseServer::stop() {
   if (temporaryDir_) {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
-    temporaryDir_ = false;
   }
 }
 
 void PulseServer::kill() {
   reap(SIGKILL, std::chrono::seconds(5));
+}
+
+void PulseServer::pause() {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PulseServer::resume() {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
 }
 
 int PulseServer::pactl(const std::string& args, std::string* output) const {

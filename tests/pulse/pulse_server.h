@@ -21,10 +21,17 @@ class PulseServer {
   // Starts the server and waits (at most `bound`) until its socket accepts connections. On
   // failure returns false with the reason (and the server's log) in `why`.
   bool start(std::string& why, std::chrono::milliseconds bound = std::chrono::seconds(20));
+  // After stop() or kill(): a new server on the same socket, as a desktop session restarts its
+  // sound server (or a user runs `pulseaudio -k` and it is started again).
+  bool restart(std::string& why, std::chrono::milliseconds bound = std::chrono::seconds(20));
   // SIGTERM, then SIGKILL if it has not gone within a few seconds; reaped either way.
   void stop();
   // SIGKILL at once, as a crash would; reaped.
   void kill();
+  // SIGSTOP and SIGCONT: a server that stops answering with every connection left open, and
+  // answers again.
+  void pause();
+  void resume();
 
   bool running() const { return pid_ > 0; }
   // What libpulse takes as a server name (PULSE_SERVER).
@@ -36,12 +43,13 @@ class PulseServer {
 
  private:
   void reap(int signal, std::chrono::milliseconds bound);
+  bool launch(std::string& why, std::chrono::milliseconds bound);
 
   pid_t pid_ = -1;       // the server
   pid_t guardian_ = -1;  // its parent, which kills it should this program die
   int lifeline_[2] = {-1, -1};
   std::filesystem::path dir_;
-  bool temporaryDir_ = false;  // dir_ is under /tmp and goes with the server
+  bool temporaryDir_ = false;  // dir_ is under /tmp and goes when the server stops
   std::filesystem::path socket_;
 };
 

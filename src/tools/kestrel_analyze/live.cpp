@@ -50,11 +50,17 @@ class LiveObserver final : public BlockObserver {
 
 int listDevices() {
   pulse::PulseDriver driver;
+  // One action: a server that does not answer costs the whole listing one budget.
+  const DriverAction action(driver);
   const std::vector<std::string> names = inputDeviceNames(driver);
-  if (names.empty() && !soundSystemReachable(driver)) {
-    std::fprintf(stderr, "kestrel-analyze: %s\n",
-                 driver.waveInGetErrorText(MMSYSERR_NODRIVER).c_str());
-    return 1;
+  if (names.empty()) {
+    // No input on a server that is there is not an error; no server, or none answering, is.
+    WAVEINCAPS caps;
+    const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
+    if (probe == pulse::kNoServer || probe == pulse::kServerTimedOut) {
+      std::fprintf(stderr, "kestrel-analyze: %s\n", driver.waveInGetErrorText(probe).c_str());
+      return 1;
+    }
   }
   for (std::size_t id = 0; id < names.size(); ++id) {
     std::printf("%zu\t%s\n", id, names[id].c_str());
@@ -64,6 +70,7 @@ int listDevices() {
 
 int printCapabilities() {
   pulse::PulseDriver driver;
+  const DriverAction action(driver);
   for (const std::string& line : capabilitiesReport(driver)) std::printf("%s\n", line.c_str());
   // Empty lists from a server that is there are not an error; no server, or none answering, is
   // worth a line.
@@ -97,7 +104,10 @@ int runLive(const Options& options) {
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
 
-  const StartResult started = analyser->start(*options.device);
+  const StartResult started = [&] {
+    const DriverAction opening(driver);
+    return analyser->start(*options.device);
+  }();
   if (started.outcome != StartOutcome::Started) {
     std::fprintf(stderr, "kestrel-analyze: %s\n", started.errorText.c_str());
     return 1;
@@ -121,6 +131,7 @@ int runLive(const Options& options) {
   const bool flushed = std::fflush(stdout) == 0 && writer.ok();
   if (observer.lost) {
     // Say whether the device went or the whole sound server did.
+    const DriverAction asking(driver);
     const MMRESULT why = soundSystemReachable(driver) ? MMSYSERR_NODEVICE : MMSYSERR_NODRIVER;
     std::fprintf(stderr, "kestrel-analyze: the input stopped after %lld blocks: %s\n",
                  static_cast<long long>(writer.blocksWritten()),

@@ -2,15 +2,23 @@
 // the loop's lock, send their requests and wait (bounded) for the answers; the loop's thread
 // copies recorded samples into the queued buffers and posts the notifications.
 //
-// The bounds. Every wait below ends at the first of: the answer, a change of the connection's or
-// stream's state, or its bound. A local server answers in milliseconds; the bounds only matter
-// for a server that accepts a connection and then never answers (stopped, overloaded), which
-// must not freeze the window.
-//   kConnectBound  connecting to the server            at the bound: kServerTimedOut, no lists
-//   kQueryBound    the four lists behind a count call  at the bound: kServerTimedOut, empty list
-//   kStreamBound   record stream ready / fragment size / uncork
-//                                                      at the bound: open or start fails with
-//                                                      kServerTimedOut
+// The bound. A local server answers in milliseconds; a server that accepts the connection and
+// then never answers (stopped, deadlocked, swamped) must not freeze the window. The window
+// freezes for a whole user action, however many calls it makes, so the bound is the action's:
+// every wait ends at the first of the answer, a change of the connection's or stream's state, or
+// the deadline of the action it belongs to (WaveDriver::beginAction; a call outside any action is
+// one of its own, with kActionBudget). The waits that share the deadline: connecting, reading the
+// four lists behind a count call, the record stream becoming ready, its fragment size, the
+// uncork. At the deadline a count call answers an empty list and kServerTimedOut, and open or
+// start fails with kServerTimedOut; the wait that ran out is counted (stats().timedOutWaits).
+//
+// When to try again. Once the deadline has passed, nothing more is sent in that action: every
+// call that would wait answers kServerTimedOut at once, so one silent server costs an action its
+// budget once, not once per call. The next action tries again: a user who clicks again is asking
+// again, and a server that has come back by then is found. A connection that has failed (the
+// server stopped, or restarted on the same socket) is replaced by a new one at the next call that
+// needs the server; open streams keep their own reference to the old one.
+//
 // Nothing on the capture path waits: prepare, queue, unprepare and close answer at once.
 #include "capture/drivers/pulse/pulse_driver.h"
 
@@ -31,10 +39,6 @@
 
 namespace kestrel::pulse {
 namespace {
-
-constexpr std::chrono::milliseconds kConnectBound{3000};
-constexpr std::chrono::milliseconds kQueryBound{2000};
-constexpr std::chrono::milliseconds kStreamBound{2000};
 
 // The fragment asked for at open, before the first buffer's length is known: about one block.
 constexpr pa_usec_t kInitialFragmentUsec = 20'000;
@@ -72,8 +76,31 @@ struct PulseDriver::Impl {
   MMRESULT listResult = MMSYSERR_NOERROR;  // how the last reading of the lists went
   HandleTable<OpenInput> open;
   PulseStats stats;
+  int actionDepth = 0;  // open actions; only the outermost sets the deadline
+  Deadline deadline{};  // of the open action
 
   // --- everything below: loop locked
+
+  void beginAction(std::chrono::milliseconds budget) {
+    if (actionDepth++ == 0) deadline = std::chrono::steady_clock::now() + budget;
+  }
+  void endAction() {
+    if (actionDepth > 0) --actionDepth;
+  }
+  // The action's budget is used up: nothing more is sent, nothing more waits.
+  bool spent() const { return std::chrono::steady_clock::now() >= deadline; }
+
+  // Opened by every public call that may wait: an action of its own unless one is open.
+  class Call {
+   public:
+    explicit Call(Impl& impl) : impl_(impl) { impl_.beginAction(kActionBudget); }
+    ~Call() { impl_.endAction(); }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+   private:
+    Impl& impl_;
+  };
 
   OpenInput* find(HWAVEIN handle) const { return open.find(handle); }
 
@@ -92,6 +119,7 @@ struct PulseDriver::Impl {
       dropContext();  // failed or terminated: open streams keep their own reference
     }
     if (!loop.running()) return kNoServer;
+    if (spent()) return kServerTimedOut;
     context = pa_context_new(loop.api(), options.applicationName.c_str());
     if (context == nullptr) return kNoServer;
     pa_context_set_state_callback(context, onContextState, this);
@@ -104,7 +132,7 @@ struct PulseDriver::Impl {
       return kNoServer;
     }
     pa_context* connecting = context;
-    if (!loop.waitUntil(connecting, kConnectBound,
+    if (!loop.waitUntil(connecting, deadline,
                         [connecting] { return isFinal(contextState(connecting)); })) {
       ++stats.timedOutWaits;
       dropContext();
@@ -122,12 +150,14 @@ struct PulseDriver::Impl {
     return MMSYSERR_NOERROR;
   }
 
-  // Reads the lists afresh; with no server (or no answer) they are empty.
+  // Reads the lists afresh; with no server (or no answer in time) they are empty.
   MMRESULT refresh() {
     haveSnapshot = true;
+    ++stats.listReads;
     listResult = connect();
+    if (listResult == MMSYSERR_NOERROR && spent()) listResult = kServerTimedOut;
     if (listResult == MMSYSERR_NOERROR) {
-      listResult = fetchSnapshot(loop, context, kQueryBound, snapshot);
+      listResult = fetchSnapshot(loop, context, deadline, snapshot);
       if (listResult == kServerTimedOut) ++stats.timedOutWaits;
     }
     if (listResult != MMSYSERR_NOERROR) snapshot = ServerSnapshot{};
@@ -259,16 +289,28 @@ PulseStats PulseDriver::stats() const {
   return impl_->stats;
 }
 
+void PulseDriver::beginAction(std::chrono::milliseconds budget) {
+  LoopLock lock(impl_->loop);
+  impl_->beginAction(budget);
+}
+
+void PulseDriver::endAction() {
+  LoopLock lock(impl_->loop);
+  impl_->endAction();
+}
+
 // --- wave input
 
 std::uint32_t PulseDriver::waveInGetNumDevs() {
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   impl_->refresh();
   return static_cast<std::uint32_t>(impl_->snapshot.sources.size());
 }
 
 MMRESULT PulseDriver::waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) {
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   std::size_t position = 0;
   if (const MMRESULT r = impl_->resolveInput(id, position); r != MMSYSERR_NOERROR) return r;
   caps = inputCaps(impl_->snapshot.sources[position]);
@@ -282,6 +324,7 @@ MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATE
   *handle = kNoWaveIn;
   Impl& impl = *impl_;
   LoopLock lock(impl.loop);
+  const Impl::Call call(impl);
   if (const MMRESULT r = impl.connect(); r != MMSYSERR_NOERROR) return r;
 
   // An explicit id names the source the caller saw in the list; the mapper lets the server pick
@@ -297,6 +340,7 @@ MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATE
   if (pa_sample_spec_valid(&sampleFormat) == 0) return kFormatRefused;
   pa_channel_map map;
   pa_channel_map_init_stereo(&map);
+  if (impl.spent()) return kServerTimedOut;
 
   auto input = std::make_unique<Impl::OpenInput>();
   input->impl = &impl;
@@ -331,7 +375,7 @@ MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATE
     return r;
   }
   pa_stream* stream = input->stream;
-  if (!impl.loop.waitUntil(impl.context, kStreamBound,
+  if (!impl.loop.waitUntil(impl.context, impl.deadline,
                            [stream] { return isFinal(streamState(stream)); })) {
     ++impl.stats.timedOutWaits;
     impl.release(*input);
@@ -374,27 +418,32 @@ MMRESULT PulseDriver::waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) {
 MMRESULT PulseDriver::waveInStart(HWAVEIN handle) {
   Impl& impl = *impl_;
   LoopLock lock(impl.loop);
+  const Impl::Call call(impl);
   Impl::OpenInput* input = impl.find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
   if (input->lost) return kInputGone;
   pa_stream* stream = input->stream;
   if (streamState(stream) != StreamState::Ready) return kInputGone;
+  if (impl.spent()) return kServerTimedOut;
 
   // Fragments of one buffer: each fragment that arrives completes (about) one block.
   if (const WAVEHDR* front = input->queue.front(); front != nullptr && front->dwBufferLength > 0) {
     pa_buffer_attr attr = *pa_stream_get_buffer_attr(stream);
     attr.fragsize = front->dwBufferLength;
-    if (!impl.loop.finish(input->context,
-                          pa_stream_set_buffer_attr(stream, &attr, signalLoop, &impl.loop),
-                          kStreamBound)) {
-      ++impl.stats.timedOutWaits;  // the stream records with the fragment it has
+    const bool set = impl.loop.finish(
+        input->context, pa_stream_set_buffer_attr(stream, &attr, signalLoop, &impl.loop),
+        impl.deadline);
+    if (!set && impl.spent()) {  // no time is left to wait for the uncork either
+      ++impl.stats.timedOutWaits;
+      return kServerTimedOut;
     }
+    // Granted, or refused: then the stream records with the fragment it has.
     if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream)) {
       impl.stats.fragmentBytes = granted->fragsize;
     }
   }
   if (!impl.loop.finish(input->context, pa_stream_cork(stream, 0, signalLoop, &impl.loop),
-                        kStreamBound)) {
+                        impl.deadline)) {
     if (contextState(input->context) != ContextState::Ready) return kNoServer;
     ++impl.stats.timedOutWaits;
     return kServerTimedOut;
@@ -435,12 +484,14 @@ std::string PulseDriver::waveInGetErrorText(MMRESULT code) {
 
 std::uint32_t PulseDriver::waveOutGetNumDevs() {
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   impl_->refresh();
   return static_cast<std::uint32_t>(impl_->snapshot.sinks.size());
 }
 
 MMRESULT PulseDriver::waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) {
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
   const auto& sinks = impl_->snapshot.sinks;
   if (id < 0 || static_cast<std::size_t>(id) >= sinks.size()) return MMSYSERR_BADDEVICEID;
@@ -451,6 +502,7 @@ MMRESULT PulseDriver::waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) {
 MMRESULT PulseDriver::waveOutGetVolume(DeviceId id, std::uint32_t* volume) {
   if (volume == nullptr) return MMSYSERR_INVALPARAM;
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
   const auto& sinks = impl_->snapshot.sinks;
   if (id < 0 || static_cast<std::size_t>(id) >= sinks.size()) return MMSYSERR_BADDEVICEID;
@@ -462,12 +514,14 @@ MMRESULT PulseDriver::waveOutGetVolume(DeviceId id, std::uint32_t* volume) {
 
 std::uint32_t PulseDriver::mixerGetNumDevs() {
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   impl_->refresh();
   return static_cast<std::uint32_t>(impl_->mixers.size());
 }
 
 MMRESULT PulseDriver::mixerGetDevCaps(MixerId id, MIXERCAPS& caps) {
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
   if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
   const MixerEntry& mixer = impl_->mixers[id];
@@ -482,6 +536,7 @@ MMRESULT PulseDriver::mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uint32_
     return MMSYSERR_INVALFLAG;
   }
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
   if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
   const MixerEntry& mixer = impl_->mixers[id];
@@ -505,6 +560,7 @@ MMRESULT PulseDriver::mixerGetID(DeviceId id, MixerId* mixer, std::uint32_t flag
   if (flags != MIXER_OBJECTF_WAVEIN) return MMSYSERR_INVALFLAG;
   if (mixer == nullptr) return MMSYSERR_INVALPARAM;
   LoopLock lock(impl_->loop);
+  const Impl::Call call(*impl_);
   std::size_t position = 0;
   if (const MMRESULT r = impl_->resolveInput(id, position); r != MMSYSERR_NOERROR) {
     // With no server there is no mixer either.

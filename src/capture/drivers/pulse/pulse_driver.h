@@ -3,6 +3,7 @@
 // mixers. Capture runs as a record stream on libpulse's threaded main loop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -21,7 +22,8 @@ struct PulseOptions {
 
 // What the driver has seen, for tests and the tools.
 struct PulseStats {
-  int timedOutWaits = 0;            // calls that gave up at their bound
+  int timedOutWaits = 0;            // waits that gave up at their action's deadline
+  int listReads = 0;                // count calls: each reads the lists (or answers at once)
   int deviceLostReports = 0;        // WIM_DEVICE_LOST posted
   std::uint64_t droppedBytes = 0;   // arrived while no buffer was queued
   std::uint64_t holeBytes = 0;      // gaps in the server's data, filled with silence
@@ -36,7 +38,8 @@ struct PulseStats {
 // Threads: every call may come from any one thread (the analyser's). The main loop's thread fills
 // the queued buffers and posts MM_WIM_DATA and WIM_DEVICE_LOST with the loop's lock held, so
 // nothing is posted for a handle after its waveInClose has returned. A target's post() must not
-// call back into the driver. Every call that waits for the server has a bound (see the .cpp).
+// call back into the driver. Every wait for the server ends at the deadline of its action
+// (beginAction; see the .cpp), and nothing on the capture path waits.
 class PulseDriver final : public WaveDriver {
  public:
   explicit PulseDriver(PulseOptions options = {});
@@ -45,6 +48,9 @@ class PulseDriver final : public WaveDriver {
   PulseDriver& operator=(const PulseDriver&) = delete;
 
   PulseStats stats() const;
+
+  void beginAction(std::chrono::milliseconds budget) override;
+  void endAction() override;
 
   std::uint32_t waveInGetNumDevs() override;
   MMRESULT waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) override;

@@ -1,7 +1,10 @@
-// The threaded main loop, its lock, the state mirrors and the timer that bounds every wait.
+// The threaded main loop, its lock, the state mirrors and the timer that ends every wait.
 #include "capture/drivers/pulse/pulse_loop.h"
 
 #include <pulse/rtclock.h>
+
+#include <algorithm>
+#include <cstdint>
 
 #if defined(__SANITIZE_THREAD__)
 extern "C" void __tsan_acquire(void* address);
@@ -93,9 +96,12 @@ void MainLoop::releasing() {
 #endif
 }
 
-bool MainLoop::startTimer(Timer& timer, pa_context* context, std::chrono::milliseconds bound) {
+bool MainLoop::startTimer(Timer& timer, pa_context* context, Deadline deadline) {
   timer.loop = this;
-  const pa_usec_t due = pa_rtclock_now() + static_cast<pa_usec_t>(bound.count()) * 1000;
+  const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+      deadline - std::chrono::steady_clock::now());
+  const pa_usec_t due =
+      pa_rtclock_now() + static_cast<pa_usec_t>(std::max<std::int64_t>(left.count(), 0));
   timer.event = pa_context_rttime_new(
       context, due,
       [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* userdata) {
@@ -114,10 +120,9 @@ void MainLoop::stopTimer(Timer& timer) {
   timer.event = nullptr;
 }
 
-bool MainLoop::finish(pa_context* context, pa_operation* operation,
-                      std::chrono::milliseconds bound) {
+bool MainLoop::finish(pa_context* context, pa_operation* operation, Deadline deadline) {
   if (operation == nullptr) return false;
-  const bool done = waitUntil(context, bound, [operation] {
+  const bool done = waitUntil(context, deadline, [operation] {
     return pa_operation_get_state(operation) != PA_OPERATION_RUNNING;
   });
   if (!done) pa_operation_cancel(operation);

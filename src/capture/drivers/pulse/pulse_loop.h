@@ -31,6 +31,9 @@ inline bool isFinal(StreamState s) {
   return s == StreamState::Ready || s == StreamState::Failed || s == StreamState::Terminated;
 }
 
+// When a wait gives up: the steady clock (CLOCK_MONOTONIC, the clock of libpulse's timers).
+using Deadline = std::chrono::steady_clock::time_point;
+
 // Owns the loop and its thread. Every libpulse call outside a callback is made with the lock
 // held (LoopLock); callbacks run on the loop's thread with the lock already held.
 class MainLoop {
@@ -45,15 +48,17 @@ class MainLoop {
   // From a callback: wakes a caller blocked in waitUntil.
   void signal();
 
-  // The caller's thread, lock held: waits until done() holds or `bound` has passed, whichever is
-  // first; the wait is woken by signal() and by a timer set at the bound. True when done() holds.
-  // A context is needed for the timer.
+  // The caller's thread, lock held: waits until done() holds or the deadline has passed,
+  // whichever is first; the wait is woken by signal() and by a timer set at the deadline. True
+  // when done() holds. A deadline already passed does not wait at all. A context is needed for
+  // the timer.
   template <typename Done>
-  bool waitUntil(pa_context* context, std::chrono::milliseconds bound, Done done);
+  bool waitUntil(pa_context* context, Deadline deadline, Done done);
 
-  // The caller's thread, lock held: waits (bounded) for an operation to finish and unrefs it; an
-  // operation still running at the bound is cancelled, so its callback never runs afterwards.
-  bool finish(pa_context* context, pa_operation* operation, std::chrono::milliseconds bound);
+  // The caller's thread, lock held: waits (until the deadline) for an operation to finish and
+  // unrefs it; an operation still running at the deadline is cancelled, so its callback never
+  // runs afterwards.
+  bool finish(pa_context* context, pa_operation* operation, Deadline deadline);
 
   // ThreadSanitizer does not see the loop's lock: libpulse is not instrumented, and the
   // suppressions of the "tsan" preset make it ignore what libpulse calls, the locking included.
@@ -65,13 +70,13 @@ class MainLoop {
 
  private:
   friend class LoopLock;
-  // Fires once at the bound and wakes the waiter; lives on the waiter's stack.
+  // Fires once at the deadline and wakes the waiter; lives on the waiter's stack.
   struct Timer {
     MainLoop* loop = nullptr;
     pa_time_event* event = nullptr;
     bool fired = false;
   };
-  bool startTimer(Timer& timer, pa_context* context, std::chrono::milliseconds bound);
+  bool startTimer(Timer& timer, pa_context* context, Deadline deadline);
   void stopTimer(Timer& timer);
   void waitOnce();
 
@@ -101,10 +106,11 @@ class LoopCallback {
 };
 
 template <typename Done>
-bool MainLoop::waitUntil(pa_context* context, std::chrono::milliseconds bound, Done done) {
+bool MainLoop::waitUntil(pa_context* context, Deadline deadline, Done done) {
   if (done()) return true;
+  if (std::chrono::steady_clock::now() >= deadline) return false;
   Timer timer;
-  if (!startTimer(timer, context, bound)) return done();
+  if (!startTimer(timer, context, deadline)) return done();
   while (!done() && !timer.fired) waitOnce();
   stopTimer(timer);
   return done();

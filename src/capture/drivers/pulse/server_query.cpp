@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 namespace kestrel::pulse {
 namespace {
@@ -23,11 +24,20 @@ std::string text(const char* s) {
   return s != nullptr ? std::string(s) : std::string();
 }
 
+// What a device or port is shown as: its description, or its name when the server passes none
+// on. PulseAudio does not pass on a description that is not valid UTF-8: it sends "(null)" in its
+// place (or nothing), which names no device.
+std::string shownName(const char* description, const char* name) {
+  const std::string_view given = description != nullptr ? description : "";
+  if (given.empty() || given == "(null)") return text(name);
+  return std::string(given);
+}
+
 template <typename Port>
 std::vector<PortEntry> portsOf(Port* const* ports, std::uint32_t count) {
   std::vector<PortEntry> result;
   for (std::uint32_t i = 0; i < count && ports != nullptr; ++i) {
-    result.push_back({text(ports[i]->description)});
+    result.push_back({shownName(ports[i]->description, ports[i]->name)});
   }
   return result;
 }
@@ -50,7 +60,7 @@ void onSource(pa_context*, const pa_source_info* info, int eol, void* userdata) 
   SourceEntry source;
   source.index = info->index;
   source.name = text(info->name);
-  source.description = text(info->description);
+  source.description = shownName(info->description, info->name);
   source.card = info->card;
   source.monitor = info->monitor_of_sink != PA_INVALID_INDEX;
   source.channels = info->sample_spec.channels;
@@ -106,7 +116,7 @@ void onSink(pa_context*, const pa_sink_info* info, int eol, void* userdata) {
   SinkEntry sink;
   sink.index = info->index;
   sink.name = text(info->name);
-  sink.description = text(info->description);
+  sink.description = shownName(info->description, info->name);
   sink.card = info->card;
   sink.channels = info->sample_spec.channels;
   sink.hardwareVolume = (info->flags & PA_SINK_HW_VOLUME_CTRL) != 0;
@@ -141,7 +151,7 @@ void sortByIndex(std::vector<Entry>& entries) {
 
 }  // namespace
 
-MMRESULT fetchSnapshot(MainLoop& loop, pa_context* context, std::chrono::milliseconds bound,
+MMRESULT fetchSnapshot(MainLoop& loop, pa_context* context, Deadline deadline,
                        ServerSnapshot& snapshot) {
   Pending pending;
   pending.loop = &loop;
@@ -157,12 +167,9 @@ MMRESULT fetchSnapshot(MainLoop& loop, pa_context* context, std::chrono::millise
   }
   // One deadline for the four together; each operation left at it is cancelled before `pending`
   // goes out of scope, so no callback can reach it later.
-  const auto deadline = std::chrono::steady_clock::now() + bound;
   for (pa_operation* operation : operations) {
     if (operation == nullptr) continue;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    complete &= loop.finish(context, operation, std::max(left, std::chrono::milliseconds(0)));
+    complete &= loop.finish(context, operation, deadline);
   }
   if (contextState(context) != ContextState::Ready) return kNoServer;
   if (!complete) return kServerTimedOut;

@@ -69,6 +69,12 @@ struct SimulatedDriver::Impl {
 
   HandleTable<OpenInput> open;
   Stats stats;
+  int actionDepth = 0;
+
+  // A call in which a real driver may wait for its server: it belongs in an action.
+  void query() {
+    if (actionDepth == 0) ++stats.queriesOutsideActions;
+  }
 
   std::optional<MMRESULT> openFault;
   std::optional<MMRESULT> startFault;
@@ -256,20 +262,36 @@ Stats SimulatedDriver::stats() const {
   std::lock_guard lock(impl_->mutex);
   Stats stats = impl_->stats;
   stats.openHandles = static_cast<int>(impl_->open.size());
+  stats.openActions = impl_->actionDepth;
   stats.queued = 0;
   for (const auto& input : impl_->open) stats.queued += static_cast<int>(input->queue.size());
   return stats;
+}
+
+// --- actions
+
+void SimulatedDriver::beginAction(std::chrono::milliseconds /*budget*/) {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->actionDepth++ == 0) ++impl_->stats.actions;
+}
+
+void SimulatedDriver::endAction() {
+  std::lock_guard lock(impl_->mutex);
+  if (impl_->actionDepth > 0) --impl_->actionDepth;
 }
 
 // --- wave input
 
 std::uint32_t SimulatedDriver::waveInGetNumDevs() {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
+  ++impl_->stats.inputCounts;
   return static_cast<std::uint32_t>(impl_->inputs.size());
 }
 
 MMRESULT SimulatedDriver::waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   std::size_t index = 0;
   if (const MMRESULT result = impl_->resolveInput(id, index); result != MMSYSERR_NOERROR) {
     return result;
@@ -285,6 +307,7 @@ MMRESULT SimulatedDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFOR
                                      NotificationTarget* target, std::uintptr_t /*instance*/,
                                      std::uint32_t /*flags*/) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   if (handle == nullptr) return MMSYSERR_INVALPARAM;
   *handle = kNoWaveIn;
   if (impl_->openFault) return *impl_->openFault;
@@ -333,6 +356,7 @@ MMRESULT SimulatedDriver::waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) {
 
 MMRESULT SimulatedDriver::waveInStart(HWAVEIN handle) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   if (impl_->startFault) return *impl_->startFault;
   OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
@@ -384,11 +408,13 @@ MMRESULT SimulatedDriver::waveInClose(HWAVEIN handle) {
 
 std::uint32_t SimulatedDriver::waveOutGetNumDevs() {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   return static_cast<std::uint32_t>(impl_->outputs.size());
 }
 
 MMRESULT SimulatedDriver::waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   if (id < 0 || static_cast<std::size_t>(id) >= impl_->outputs.size()) return MMSYSERR_BADDEVICEID;
   const OutputDevice& device = impl_->outputs[static_cast<std::size_t>(id)];
   caps.szPname = device.name;
@@ -400,6 +426,7 @@ MMRESULT SimulatedDriver::waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) {
 
 MMRESULT SimulatedDriver::waveOutGetVolume(DeviceId id, std::uint32_t* volume) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   if (id < 0 || static_cast<std::size_t>(id) >= impl_->outputs.size()) return MMSYSERR_BADDEVICEID;
   if (volume == nullptr) return MMSYSERR_INVALPARAM;
   const OutputDevice& device = impl_->outputs[static_cast<std::size_t>(id)];
@@ -412,11 +439,13 @@ MMRESULT SimulatedDriver::waveOutGetVolume(DeviceId id, std::uint32_t* volume) {
 
 std::uint32_t SimulatedDriver::mixerGetNumDevs() {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   return static_cast<std::uint32_t>(impl_->mixers.size());
 }
 
 MMRESULT SimulatedDriver::mixerGetDevCaps(MixerId id, MIXERCAPS& caps) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
   const Mixer& mixer = impl_->mixers[id];
   caps.szPname = mixer.name;
@@ -427,6 +456,7 @@ MMRESULT SimulatedDriver::mixerGetDevCaps(MixerId id, MIXERCAPS& caps) {
 
 MMRESULT SimulatedDriver::mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uint32_t flags) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
   if (flags != MIXER_GETLINEINFOF_DESTINATION && flags != MIXER_GETLINEINFOF_SOURCE) {
     return MMSYSERR_INVALFLAG;
@@ -452,6 +482,7 @@ MMRESULT SimulatedDriver::mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uin
 
 MMRESULT SimulatedDriver::mixerGetID(DeviceId id, MixerId* mixer, std::uint32_t flags) {
   std::lock_guard lock(impl_->mutex);
+  impl_->query();
   if (flags != MIXER_OBJECTF_WAVEIN) return MMSYSERR_INVALFLAG;
   if (mixer == nullptr) return MMSYSERR_INVALPARAM;
   if (impl_->mixerIdFault) return *impl_->mixerIdFault;

@@ -55,8 +55,14 @@ struct Stats {
   int closes = 0;       // waveInClose calls on an open handle
   int openHandles = 0;  // handles open right now
   int addBufferCalls = 0;
-  int delivered = 0;  // buffers filled and handed back
-  int queued = 0;     // buffers the open device holds right now
+  int delivered = 0;    // buffers filled and handed back
+  int queued = 0;       // buffers the open device holds right now
+  int actions = 0;      // actions begun (the outermost beginAction of each)
+  int openActions = 0;  // beginAction calls not yet ended, right now
+  int inputCounts = 0;  // waveInGetNumDevs calls: reads of the input list
+  // Counts, capabilities, open, start and mixer queries made outside any action: a driver with a
+  // real server may wait in each, so a caller that must stay responsive makes them in one.
+  int queriesOutsideActions = 0;
 };
 
 // Device ids run 0 .. n-1; WAVE_MAPPER is device 0, and with no input device at all it answers
@@ -107,6 +113,8 @@ class SimulatedDriver final : public WaveDriver {
   Stats stats() const;
 
   // --- WaveDriver
+  void beginAction(std::chrono::milliseconds budget) override;
+  void endAction() override;
   std::uint32_t waveInGetNumDevs() override;
   MMRESULT waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) override;
   MMRESULT waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATEX& format,
