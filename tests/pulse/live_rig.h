@@ -1,5 +1,6 @@
 // Helpers for the PulseAudio tests: the shared capture rig, which waits for notifications with
-// generous bounds (waiting for an event, never a sleep), and finding an input by its name.
+// generous bounds (waiting for an event, never a sleep), finding an input by its name, and
+// handling notifications until a condition holds.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,7 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "capture/analyser.h"
 #include "capture/drivers/pulse/pulse_driver.h"
+#include "capture/notification_queue.h"
 #include "common/wave_rig.h"
 
 namespace kestrel::testing {
@@ -23,6 +26,18 @@ inline DeviceId findInput(WaveDriver& driver, const std::string& name) {
     }
   }
   return -1;
+}
+
+// Runs the analyser's message loop until done() holds; false when no notification came for
+// kEventWait.
+template <typename Done>
+bool pump(NotificationQueue& queue, Analyser& analyser, Done done) {
+  WaveMessage message;
+  while (!done()) {
+    if (!queue.waitTake(message, kEventWait)) return false;
+    analyser.handleMessage(message);
+  }
+  return true;
 }
 
 }  // namespace kestrel::testing

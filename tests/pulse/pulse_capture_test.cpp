@@ -40,17 +40,6 @@ struct BinWatcher final : BlockObserver {
   int lost = 0;
 };
 
-// Runs the analyser's message loop until `done` holds or no notification comes for kEventWait.
-template <typename Done>
-bool pump(NotificationQueue& queue, Analyser& analyser, Done done) {
-  WaveMessage message;
-  while (!done()) {
-    if (!queue.waitTake(message, kEventWait)) return false;
-    analyser.handleMessage(message);
-  }
-  return true;
-}
-
 TEST(PulseCapture, APlayedToneLandsInItsBinAndStopReturnsWithinItsBound) {
   // Bin 64 of a 2048-point transform at 48 kHz: 1500 Hz.
   constexpr int kBin = 64;

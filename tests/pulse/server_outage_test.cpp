@@ -61,17 +61,6 @@ struct BlockCounter final : BlockObserver {
   int lost = 0;
 };
 
-// Handles notifications until done() holds; false when none came for kEventWait.
-template <typename Done>
-bool pump(NotificationQueue& queue, Analyser& analyser, Done done) {
-  WaveMessage message;
-  while (!done()) {
-    if (!queue.waitTake(message, kEventWait)) return false;
-    analyser.handleMessage(message);
-  }
-  return true;
-}
-
 // --- the server comes back
 
 struct Outage {
