@@ -12,7 +12,11 @@ void DeviceCombo::showPopup() {
 }
 
 void DeviceCombo::focusInEvent(QFocusEvent* event) {
-  emit entered();
+  // Entering is the focus coming from another control. The focus that comes back as the list's
+  // own drop-down (or a menu) closes, or as the window is activated again, enters nothing: a
+  // rebuild then would lose the item just chosen.
+  const Qt::FocusReason reason = event->reason();
+  if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) emit entered();
   QComboBox::focusInEvent(event);
 }
 

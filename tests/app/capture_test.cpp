@@ -3,6 +3,7 @@
 // FFT change mid-capture, repaints limited to what a block changed, a picture that survives being
 // covered, the close during a capture, an exception that escapes, and buffers filled on the
 // device's own thread.
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <map>
 #include <stdexcept>
@@ -236,6 +238,49 @@ TEST(WindowCapture, TheDeviceListIsRebuiltWhenLookedAtAndKeepsItsPosition) {
     ASSERT_EQ(rig.boxes.shown.size(), 1u);
     EXPECT_EQ(rig.boxes.shown[0].text, defaultWaveErrorText(MMSYSERR_NODRIVER));
   }
+}
+
+// A device chosen in the open list stays chosen: the focus coming back to the list as it closes
+// is no entering of the list, so it reads nothing and keeps the pick; Start opens that device.
+TEST(WindowCapture, ADeviceChosenInTheOpenListIsTheOneStartOpens) {
+  sim::Config config = inputs({"A", "B", "C"});
+  config.inputs[1].signal = sim::square(1000);  // only B clips
+  WindowRig rig(config);
+  app::TForm1& w = rig.w();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QComboBox* combo = w.DeviceSelectCombo;
+  // Opened by a click, as a user does, while another control has the focus.
+  auto openList = [&] {
+    w.StartButton->setFocus();
+    QTest::mouseClick(combo, Qt::LeftButton);
+    ASSERT_TRUE(combo->view()->isVisible());
+  };
+  struct Close {
+    const char* how;
+    Qt::Key key;
+    int chosen;
+  };
+  const Close closes[] = {{"Escape", Qt::Key_Escape, 0}, {"Down and Return", Qt::Key_Down, 1}};
+  for (const Close& close : closes) {
+    SCOPED_TRACE(close.how);
+    combo->setCurrentIndex(0);
+    openList();
+    const int reads = rig.driver.stats().inputCounts;
+    QTest::keyClick(combo->view(), close.key);
+    if (close.key != Qt::Key_Escape) QTest::keyClick(combo->view(), Qt::Key_Return);
+    rig.pump();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentIndex(), close.chosen);
+    EXPECT_EQ(rig.driver.stats().inputCounts, reads) << "closing the list reads nothing";
+  }
+  // B chosen last.
+  w.StartButton->click();
+  ASSERT_TRUE(w.analyser().capturing());
+  EXPECT_EQ(combo->currentText(), "B");
+  rig.deliver(2);
+  EXPECT_EQ(w.view().clipLeft(), kClipLit) << "the blocks come from B";
+  w.StartButton->click();
 }
 
 // A box open over a running capture: blocks keep being handled and drawn behind it.
