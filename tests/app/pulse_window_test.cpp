@@ -24,9 +24,8 @@ namespace kestrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::kLooseBound;
 using testing::RecordingBoxes;
-
-constexpr auto kLooseBound = 2 * kActionBudget;
 
 const std::string kTimedOutText =
     "The sound server did not answer in time: it may be busy or stuck; restart PulseAudio or "

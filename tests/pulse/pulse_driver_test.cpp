@@ -56,6 +56,35 @@ TEST(PulseLists, TheDefaultSourceComesFirst) {
   sharedServer().pactl("set-default-source test.monitor");
 }
 
+// The calls of one action are one look at the lists: the first count reads them from the server,
+// the later ones answer from that reading. Each new action reads them again and sees what changed.
+TEST(PulseLists, AreReadOncePerActionAndAgainInTheNext) {
+  PulseDriver driver(sharedOptions());
+  std::uint32_t inputs = 0;
+  {
+    const DriverAction action(driver);
+    inputs = driver.waveInGetNumDevs();
+    ASSERT_GT(inputs, 0u);
+    EXPECT_EQ(driver.waveInGetNumDevs(), inputs);
+    EXPECT_GT(driver.waveOutGetNumDevs(), 0u);
+    EXPECT_EQ(driver.stats().serverReads, 1);
+    EXPECT_EQ(driver.stats().listReads, 3);
+  }
+  std::string module;
+  ASSERT_EQ(sharedServer().pactl("load-module module-null-sink sink_name=once "
+                                 "sink_properties=device.description=KestrelOnce",
+                                 &module),
+            0)
+      << module;
+  {
+    const DriverAction action(driver);
+    EXPECT_EQ(driver.waveInGetNumDevs(), inputs + 1);
+    EXPECT_GE(findInput(driver, "Monitor of KestrelOnce"), 0);
+    EXPECT_EQ(driver.stats().serverReads, 2);
+  }
+  EXPECT_EQ(sharedServer().pactl("unload-module " + module), 0);
+}
+
 TEST(PulseLists, SinksAreOutputsWithTheirRealVolumes) {
   ASSERT_EQ(sharedServer().pactl("set-sink-volume second 32768 16384"), 0);
   PulseDriver driver(sharedOptions());

@@ -30,8 +30,7 @@ using Clock = std::chrono::steady_clock;
 using pulse::PulseDriver;
 using pulse::PulseOptions;
 
-// Twice the budget: what an action may take here without the test flaking on a busy machine.
-constexpr auto kLooseBound = 2 * kActionBudget;
+static_assert(kActionBudget < kActionLimit, "the waits leave room for the action's own work");
 
 const std::string kTimedOutText =
     "The sound server did not answer in time: it may be busy or stuck; restart PulseAudio or "

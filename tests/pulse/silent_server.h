@@ -4,11 +4,18 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
 
 namespace kestrel::testing {
+
+// A user action may freeze the window for 2 s at most, its waits for the server included.
+inline constexpr std::chrono::milliseconds kActionLimit{2000};
+// What an action may take in these tests: twice the limit, so that a busy machine does not make
+// them flake. Fixed, not derived from the driver's budget, which must itself stay below the limit.
+inline constexpr std::chrono::milliseconds kLooseBound = 2 * kActionLimit;
 
 class SilentServer {
  public:

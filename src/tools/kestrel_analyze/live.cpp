@@ -132,7 +132,14 @@ int runLive(const Options& options) {
   if (observer.lost) {
     // Say whether the device went or the whole sound server did.
     const DriverAction asking(driver);
-    const MMRESULT why = soundSystemReachable(driver) ? MMSYSERR_NODEVICE : MMSYSERR_NODRIVER;
+    MMRESULT why = MMSYSERR_NODEVICE;
+    if (!soundSystemReachable(driver)) {
+      // Gone, or there and not answering: the probe's own answer says which.
+      WAVEINCAPS caps;
+      why = driver.waveInGetDevCaps(WAVE_MAPPER, caps) == pulse::kServerTimedOut
+                ? pulse::kServerTimedOut
+                : MMSYSERR_NODRIVER;
+    }
     std::fprintf(stderr, "kestrel-analyze: the input stopped after %lld blocks: %s\n",
                  static_cast<long long>(writer.blocksWritten()),
                  driver.waveInGetErrorText(why).c_str());

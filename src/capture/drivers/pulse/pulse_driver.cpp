@@ -9,8 +9,14 @@
 // the deadline of the action it belongs to (WaveDriver::beginAction; a call outside any action is
 // one of its own, with kActionBudget). The waits that share the deadline: connecting, reading the
 // four lists behind a count call, the record stream becoming ready, its fragment size, the
-// uncork. At the deadline a count call answers an empty list and kServerTimedOut, and open or
-// start fails with kServerTimedOut; the wait that ran out is counted (stats().timedOutWaits).
+// uncork. At the deadline the lists read as empty (a count call answers 0, a call about one
+// device kServerTimedOut), and open or start fails with kServerTimedOut; the wait that ran out is
+// counted (stats().timedOutWaits).
+//
+// One reading per action. The calls of one action are one look at the lists (a click on the
+// closed device list counts them twice, the capabilities report three times): the first count
+// call reads them, the later ones answer from that reading, unless the connection has failed or
+// an input has come or gone since.
 //
 // When to try again. Once the deadline has passed, nothing more is sent in that action: every
 // call that would wait answers kServerTimedOut at once, so one silent server costs an action its
@@ -76,13 +82,17 @@ struct PulseDriver::Impl {
   MMRESULT listResult = MMSYSERR_NOERROR;  // how the last reading of the lists went
   HandleTable<OpenInput> open;
   PulseStats stats;
-  int actionDepth = 0;  // open actions; only the outermost sets the deadline
-  Deadline deadline{};  // of the open action
+  int actionDepth = 0;        // open actions; only the outermost sets the deadline
+  Deadline deadline{};        // of the open action
+  bool readInAction = false;  // the lists were read in the open action, and still stand
 
   // --- everything below: loop locked
 
   void beginAction(std::chrono::milliseconds budget) {
-    if (actionDepth++ == 0) deadline = std::chrono::steady_clock::now() + budget;
+    if (actionDepth++ == 0) {
+      deadline = std::chrono::steady_clock::now() + budget;
+      readInAction = false;
+    }
   }
   void endAction() {
     if (actionDepth > 0) --actionDepth;
@@ -150,10 +160,17 @@ struct PulseDriver::Impl {
     return MMSYSERR_NOERROR;
   }
 
-  // Reads the lists afresh; with no server (or no answer in time) they are empty.
+  // Reads the lists afresh, once per action; with no server (or no answer in time) they are
+  // empty. A later count call in the same action answers from that reading: the calls of one
+  // action are one look at the lists, and a second reading would only have what is left of the
+  // budget, so a slow server that answered the first could leave the second empty.
   MMRESULT refresh() {
     haveSnapshot = true;
     ++stats.listReads;
+    if (readInAction && context != nullptr && contextState(context) == ContextState::Ready) {
+      return listResult;
+    }
+    ++stats.serverReads;
     listResult = connect();
     if (listResult == MMSYSERR_NOERROR && spent()) listResult = kServerTimedOut;
     if (listResult == MMSYSERR_NOERROR) {
@@ -161,6 +178,7 @@ struct PulseDriver::Impl {
       if (listResult == kServerTimedOut) ++stats.timedOutWaits;
     }
     if (listResult != MMSYSERR_NOERROR) snapshot = ServerSnapshot{};
+    readInAction = listResult == MMSYSERR_NOERROR;
     mixers = buildMixers(snapshot);
     return listResult;
   }
@@ -188,6 +206,7 @@ struct PulseDriver::Impl {
   void lose(OpenInput& input) {
     if (input.lost || input.connecting) return;
     input.lost = true;
+    readInAction = false;  // the lists have changed: whoever asks next reads them again
     ++stats.deviceLostReports;
     if (input.target != nullptr) input.target->post({WIM_DEVICE_LOST, input.handle, nullptr});
   }
@@ -232,7 +251,10 @@ struct PulseDriver::Impl {
     auto* self = static_cast<Impl*>(userdata);
     const unsigned facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const unsigned kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    if (facility != PA_SUBSCRIPTION_EVENT_SOURCE || kind != PA_SUBSCRIPTION_EVENT_REMOVE) return;
+    if (facility != PA_SUBSCRIPTION_EVENT_SOURCE) return;
+    // An input came or went: this action's reading of the lists no longer stands.
+    if (kind != PA_SUBSCRIPTION_EVENT_CHANGE) self->readInAction = false;
+    if (kind != PA_SUBSCRIPTION_EVENT_REMOVE) return;
     for (auto& input : self->open) {
       if (input->context == c && input->sourceIndex == index) self->lose(*input);
     }

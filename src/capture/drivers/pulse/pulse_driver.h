@@ -23,7 +23,9 @@ struct PulseOptions {
 // What the driver has seen, for tests and the tools.
 struct PulseStats {
   int timedOutWaits = 0;            // waits that gave up at their action's deadline
-  int listReads = 0;                // count calls: each reads the lists (or answers at once)
+  int listReads = 0;                // count calls: each reads the lists, or answers at once
+                                    // (a spent budget, or this action's reading)
+  int serverReads = 0;              // readings of the lists that asked the server
   int deviceLostReports = 0;        // WIM_DEVICE_LOST posted
   std::uint64_t droppedBytes = 0;   // arrived while no buffer was queued
   std::uint64_t holeBytes = 0;      // gaps in the server's data, filled with silence
