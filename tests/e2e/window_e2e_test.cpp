@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -130,17 +129,26 @@ Display startXvfb(const std::filesystem::path& dir) {
                                "1400x900x24", "-nolisten", "tcp"},
       std::vector<std::string>{}, dir / "xvfb.log", fds[1]);
   ::close(fds[1]);
-  pollfd p{fds[0], POLLIN, 0};
-  if (::poll(&p, 1, 20000) == 1) {
-    char number[16] = {};
-    const ssize_t got = ::read(fds[0], number, sizeof number - 1);
-    if (got > 0) {
-      // Appended, not ":" + string: GCC 12 at -O3 takes the latter for an overlapping copy.
-      display.name = ":";
-      display.name.append(number, std::strcspn(number, "\n"));
-    }
+  // Xvfb writes the number and the newline in two writes, and dies if the second finds the pipe
+  // closed: read up to the newline before closing it.
+  std::string number;
+  const auto end = std::chrono::steady_clock::now() + 20s;
+  while (number.find('\n') == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    pollfd p{fds[0], POLLIN, 0};
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) != 1) break;
+    char chunk[16];
+    const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
+    if (got <= 0) break;
+    number.append(chunk, static_cast<std::size_t>(got));
   }
   ::close(fds[0]);
+  if (const std::size_t newline = number.find('\n'); newline != std::string::npos) {
+    // Appended, not ":" + string: GCC 12 at -O3 takes the latter for an overlapping copy.
+    display.name = ":";
+    display.name.append(number, 0, newline);
+  }
   return display;
 }
 
