@@ -140,6 +140,14 @@ void TForm1::createControls() {
   AnRightRB = control<QRadioButton>(GroupBox2, "AnRightRB", "Right", {8, 32, 49, 17});
   AnSum = control<QRadioButton>(GroupBox2, "AnSum", "(L+R)/2", {64, 16, 57, 17});
   AnDiff = control<QRadioButton>(GroupBox2, "AnDiff", "(L-R)/2", {64, 32, 57, 17});
+  // The group is one tab stop, its selected button: Tab enters and leaves the group there, and the
+  // arrow keys move within it.
+  for (QRadioButton* button : {AnLeftRB, AnRightRB, AnSum, AnDiff}) {
+    button->setFocusPolicy(Qt::ClickFocus);
+    connect(button, &QRadioButton::toggled, button, [button](bool checked) {
+      button->setFocusPolicy(checked ? Qt::StrongFocus : Qt::ClickFocus);
+    });
+  }
   AnSum->setChecked(true);
   connect(AnLeftRB, &QRadioButton::clicked, this, &TForm1::AnLeftRBClick);
   connect(AnRightRB, &QRadioButton::clicked, this, &TForm1::AnRightRBClick);

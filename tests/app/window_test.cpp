@@ -289,6 +289,28 @@ TEST(Window, AcceleratorsWorkFromTheKeyboard) {
   EXPECT_EQ(rig.boxes.shown[1].caption, "About Kestrel");
 }
 
+// Tab visits the controls in their order, and the channel group once, at its selected button,
+// wherever the selection has moved.
+TEST(Window, TabVisitsTheControlsInOrderAndTheChannelGroupAtItsSelection) {
+  WindowRig rig(inputs({"Line in"}));
+  app::TForm1& w = rig.w();
+  QApplication::setActiveWindow(&w);
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto tabFrom = [&](QWidget* from, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    from->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    return QApplication::focusWidget();
+  };
+  EXPECT_EQ(tabFrom(w.StartButton), w.DeviceSelectCombo);
+  EXPECT_EQ(tabFrom(w.DeviceSelectCombo), w.AnSum);
+  EXPECT_EQ(tabFrom(w.AnSum), w.SelfTestCheckBox);
+  EXPECT_EQ(tabFrom(w.SelfTestCheckBox, Qt::ShiftModifier), w.AnSum);
+
+  w.AnLeftRB->click();
+  EXPECT_EQ(tabFrom(w.DeviceSelectCombo), w.AnLeftRB);
+  EXPECT_EQ(tabFrom(w.AnLeftRB), w.SelfTestCheckBox);
+}
+
 // Each menu opens with its letter, Alt held.
 TEST(Window, EachMenuOpensWithItsLetter) {
   const std::pair<Qt::Key, const char*> menus[] = {
