@@ -26,6 +26,14 @@ struct Buffers {
   std::array<WAVEHDR, 3> headers{};
 };
 
+// Prepares every header and queues them in order.
+void queueAll(Buffers& b, HeaderQueue& queue) {
+  for (WAVEHDR& header : b.headers) {
+    HeaderQueue::prepare(&header);
+    ASSERT_EQ(queue.add(&header), MMSYSERR_NOERROR);
+  }
+}
+
 TEST(HeaderQueue, QueueingChecksThePreparationAndRefusesAHeaderTwice) {
   Buffers b(8);
   HeaderQueue queue;
@@ -70,10 +78,7 @@ TEST(HeaderQueue, PiecesFillTheBuffersInOrderAndEachFullOneIsAnnounced) {
   Buffers b(8);
   HeaderQueue queue;
   NotificationQueue target;
-  for (WAVEHDR& header : b.headers) {
-    HeaderQueue::prepare(&header);
-    ASSERT_EQ(queue.add(&header), MMSYSERR_NOERROR);
-  }
+  ASSERT_NO_FATAL_FAILURE(queueAll(b, queue));
   std::vector<char> stream(26);
   std::iota(stream.begin(), stream.end(), 'a');
   std::size_t at = 0;
@@ -101,10 +106,7 @@ TEST(HeaderQueue, HeadersHandedBackUnfilledAreDoneWithNothingRecordedAndNotAnnou
   Buffers b(8);
   HeaderQueue queue;
   NotificationQueue target;
-  for (WAVEHDR& header : b.headers) {
-    HeaderQueue::prepare(&header);
-    queue.add(&header);
-  }
+  ASSERT_NO_FATAL_FAILURE(queueAll(b, queue));
   queue.write("abc", 3, &target, 1);  // the front buffer is part filled
   EXPECT_TRUE(queue.release(&b.headers[0]));
   EXPECT_FALSE(queue.release(&b.headers[0]));
