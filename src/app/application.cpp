@@ -1,11 +1,11 @@
 // The application object.
 #include "app/application.h"
 
+#include "app/design_font.h"
+
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QFont>
-#include <QFontInfo>
 #include <QIcon>
 #include <QPointer>
 #include <QSocketNotifier>
@@ -32,14 +32,7 @@ Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   // The installed desktop entry, by which a desktop finds the window's icon and name.
   setDesktopFileName("org.kestrel_analyser.Kestrel");
   setWindowIcon(QIcon::fromTheme("org.kestrel_analyser.Kestrel"));
-  QFont font("Liberation Sans");
-  font.setPointSize(8);
-  if (QFontInfo(font).family() != "Liberation Sans") {
-    font = QFont();  // the desktop's own sans-serif
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-  }
-  setFont(font);
+  setFont(designFont());
 }
 
 Application::~Application() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QWidget>
 
 #include "display/surface.h"
@@ -39,6 +40,24 @@ class ColourPanel final : public QWidget {
 
  private:
   Rgb colour_;
+};
+
+// A group box framed as the layout expects: the frame's top line runs through the middle of the
+// title (the title breaks it), so the controls placed 16 px down lie inside the frame whatever the
+// desktop's style, which may draw the line below the title instead.
+class FramedGroupBox final : public QGroupBox {
+  Q_OBJECT
+ public:
+  using QGroupBox::QGroupBox;
+  // The frame's outer rectangle, in the box's own coordinates: its top is the top line.
+  QRect frameRect() const;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Where the title is drawn.
+  QRect titleRect() const;
 };
 
 // The main window's client area: the parent of the controls, which it places absolutely.

@@ -1,25 +1,15 @@
-// The window's message boxes as requests, shown through a small interface: a real one that runs
-// a modal QMessageBox (blocks keep being handled and drawn behind it), and a test one that
-// records what was asked and answers at once.
+// The window's message boxes, shown through a small interface: a real one that runs a modal
+// QMessageBox (blocks keep being handled and drawn behind it), and a test one that records what
+// was asked and answers at once. Which box a failure gets is decided in view/notices.h.
 #pragma once
 
-#include <string>
+#include "view/message.h"
 
 namespace kestrel::app {
 
-enum class BoxIcon { None, Information, Exclamation };
-
-// Who the box belongs to: the application (modal to all its windows, its own caption) or the
-// main window (owned by it; an empty caption leaves the desktop's default title).
-enum class BoxOwner { Application, Window };
-
-struct MessageBox {
-  std::string text;
-  std::string caption;
-  BoxIcon icon = BoxIcon::None;
-  BoxOwner owner = BoxOwner::Application;
-  friend bool operator==(const MessageBox&, const MessageBox&) = default;
-};
+using kestrel::BoxIcon;
+using kestrel::BoxOwner;
+using kestrel::MessageBox;
 
 class MessageBoxes {
  public:

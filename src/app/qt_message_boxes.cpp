@@ -3,6 +3,8 @@
 
 #include <QMessageBox>
 
+#include "app/text_box.h"
+
 namespace kestrel::app {
 
 namespace {
@@ -29,6 +31,13 @@ void apply(QMessageBox& dialog, const MessageBox& box) {
 }  // namespace
 
 void QtMessageBoxes::show(const MessageBox& box) {
+  if (box.preformatted) {
+    TextBox dialog(QString::fromStdString(box.caption), QString::fromStdString(box.text),
+                   window_.data());
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.exec();
+    return;
+  }
   // Every box stands over the window; only the owned ones are modal to it alone.
   QMessageBox dialog(window_.data());
   dialog.setStandardButtons(QMessageBox::Ok);

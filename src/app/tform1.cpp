@@ -18,10 +18,12 @@
 #include <QSocketNotifier>
 
 #include "app/help_texts.h"
+#include "app/menu_table.h"
 #include "app/tform2.h"
 #include "capture/device_list.h"
 #include "diagnostics/capabilities_report.h"
 #include "diagnostics/mixer_launcher.h"
+#include "view/notices.h"
 
 namespace kestrel::app {
 
@@ -97,7 +99,7 @@ void TForm1::createControls() {
   Label1 = label(client, "Label1", "CLIP", 368, 24);
 
   const Layout& design = view_->layout();
-  GroupBox4 = control<QGroupBox>(client, "GroupBox4", "Kestrel", rectOf(design.groupBox4));
+  GroupBox4 = control<FramedGroupBox>(client, "GroupBox4", "Kestrel", rectOf(design.groupBox4));
   Image1 = new SurfaceWidget(view_->amplitudeRuler(), GroupBox4);
   Image1->setObjectName("Image1");
   Image1->setAccessibleName("Amplitude scale");
@@ -109,7 +111,7 @@ void TForm1::createControls() {
   Image2->setObjectName("Image2");
   Image2->setAccessibleName("Frequency scale");
 
-  GroupBox1 = control<QGroupBox>(client, "GroupBox1", "Peak level", rectOf(design.groupBox1));
+  GroupBox1 = control<FramedGroupBox>(client, "GroupBox1", "Peak level", rectOf(design.groupBox1));
   Label8 = label(GroupBox1, "Label8", "LEFT", 8, 16);
   Label9 = label(GroupBox1, "Label9", "RIGHT", 8, 40);
   BarGraphL = new SurfaceWidget(view_->barLeft(), GroupBox1);
@@ -135,7 +137,7 @@ void TForm1::createControls() {
   Label2 = label(GroupBox1, "Label2", "0dB", 328, 24);
   Label4 = label(GroupBox1, "Label4", "CLIP", 368, 24);
 
-  GroupBox2 = control<QGroupBox>(client, "GroupBox2", "Analyse", rectOf(design.groupBox2));
+  GroupBox2 = control<FramedGroupBox>(client, "GroupBox2", "Analyse", rectOf(design.groupBox2));
   AnLeftRB = control<QRadioButton>(GroupBox2, "AnLeftRB", "Left", {8, 16, 49, 17});
   AnRightRB = control<QRadioButton>(GroupBox2, "AnRightRB", "Right", {8, 32, 49, 17});
   AnSum = control<QRadioButton>(GroupBox2, "AnSum", "(L+R)/2", {64, 16, 57, 17});
@@ -182,132 +184,60 @@ void TForm1::createControls() {
 void TForm1::createMenus() {
   MainMenu1 = menuBar();
   MainMenu1->setObjectName("MainMenu1");
-
-  auto menu = [this](QMenu*& member, const char* name, const char* caption) {
-    member = MainMenu1->addMenu(QString::fromUtf8(caption));
-    member->setObjectName(name);
-    member->menuAction()->setObjectName(QString(name) + "Action");
-  };
-  // A radio item of group (or a plain command without one).
-  auto item = [this](QMenu* parent, QActionGroup* group, QAction*& member, const char* name,
-                     const char* caption, void (TForm1::*handler)()) {
-    member = parent->addAction(QString::fromUtf8(caption));
-    member->setObjectName(name);
-    if (group != nullptr) {
-      member->setCheckable(true);
-      member->setActionGroup(group);
+  for (const MenuBarRow& entry : menuBarTable()) {
+    if (entry.menu == nullptr) {  // a command on the menu bar itself
+      QAction* action = MainMenu1->addAction(QString::fromUtf8(entry.caption));
+      action->setObjectName(entry.name);
+      this->*entry.command = action;
+      connect(action, &QAction::triggered, this, entry.handler);
+      continue;
     }
-    connect(member, &QAction::triggered, this, handler);
-  };
+    QMenu* menu = MainMenu1->addMenu(QString::fromUtf8(entry.caption));
+    menu->setObjectName(entry.name);
+    menu->menuAction()->setObjectName(QString(entry.name) + "Action");
+    this->*entry.menu = menu;
+    std::vector<QActionGroup*> groups;
+    for (const MenuItemRow& row : entry.items) {
+      if (row.separatorBefore) menu->addSeparator();
+      QAction* action = menu->addAction(QString::fromUtf8(row.caption));
+      action->setObjectName(row.name);
+      this->*row.member = action;
+      switch (row.kind) {
+        case ItemKind::Radio:
+          action->setCheckable(true);
+          if (groups.size() <= static_cast<std::size_t>(row.group)) groups.resize(row.group + 1);
+          if (groups[row.group] == nullptr) groups[row.group] = new QActionGroup(this);
+          action->setActionGroup(groups[row.group]);
+          choices_.emplace_back(action, *row.choice);
+          break;
+        case ItemKind::Check:
+          action->setCheckable(true);
+          action->setChecked(row.checkedAtStart);
+          break;
+        case ItemKind::Command:
+          break;
+      }
+      if (row.shortcut != nullptr) {
+        action->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
+        action->setShortcutContext(Qt::WindowShortcut);
+      }
+      action->setEnabled(row.enabled);
+      connect(action, &QAction::triggered, this, row.handler);
+    }
+  }
+}
 
-  menu(Scales1, "Scales1", "&Amplitude scale");
-  auto* amp = new QActionGroup(this);
-  item(Scales1, amp, x1linear1, "x1linear1", "x1 linear", &TForm1::x1linear1Click);
-  item(Scales1, amp, x2linear1, "x2linear1", "x2 linear", &TForm1::x2linear1Click);
-  item(Scales1, amp, x4linear1, "x4linear1", "x4 linear", &TForm1::x4linear1Click);
-  item(Scales1, amp, x8linear1, "x8linear1", "x8 linear", &TForm1::x8linear1Click);
-  item(Scales1, amp, x16linear1, "x16linear1", "x16 linear", &TForm1::x16linear1Click);
-  item(Scales1, amp, x32linear1, "x32linear1", "x32 linear", &TForm1::x32linear1Click);
-  item(Scales1, amp, squarerootcompressed1, "squarerootcompressed1", "square-root compressed",
-       &TForm1::squarerootcompressed1Click);
-  item(Scales1, amp, N100dBlogarithmic1, "N100dBlogarithmic1", "100dB logarithmic",
-       &TForm1::N100dBlogarithmic1Click);
-  item(Scales1, amp, N135dBlogarithmic1, "N135dBlogarithmic1", "135dB logarithmic",
-       &TForm1::N135dBlogarithmic1Click);
-  // The weighting is a second column of the menu; a menu here has one column, so a separator
-  // stands for the break.
-  Scales1->addSeparator();
-  auto* weighting = new QActionGroup(this);
-  item(Scales1, weighting, ZeroWeighted1, "ZeroWeighted1", "Zero-weighted",
-       &TForm1::ZeroWeighted1Click);
-  item(Scales1, weighting, Aweighted1, "Aweighted1", "A-weighted", &TForm1::Aweighted1Click);
-  ampMarks_ = {{x1linear1, 1},
-               {x2linear1, 2},
-               {x4linear1, 4},
-               {x8linear1, 8},
-               {x16linear1, 16},
-               {x32linear1, 32},
-               {squarerootcompressed1, kAmpSqrt},
-               {N100dBlogarithmic1, kAmp100dB},
-               {N135dBlogarithmic1, kAmp135dB}};
-  weightingMarks_ = {{ZeroWeighted1, kWeightingNone}, {Aweighted1, kWeightingA}};
+QAction* TForm1::actionFor(Choice choice) const {
+  for (const auto& [action, c] : choices_)
+    if (c == choice) return action;
+  return nullptr;
+}
 
-  menu(Horizontalscale1, "Horizontalscale1", "&Frequency scale");
-  auto* freq = new QActionGroup(this);
-  item(Horizontalscale1, freq, HNormal1, "HNormal1", "Normal", &TForm1::HNormal1Click);
-  item(Horizontalscale1, freq, HStretchedx21, "HStretchedx21", "Stretched x2",
-       &TForm1::HStretchedx21Click);
-  item(Horizontalscale1, freq, HStretchedx31, "HStretchedx31", "Stretched x3",
-       &TForm1::HStretchedx31Click);
-  item(Horizontalscale1, freq, HLogarithmic1, "HLogarithmic1", "Logarithmic",
-       &TForm1::HLogarithmic1Click);
-  freqMarks_ = {{HNormal1, 1}, {HStretchedx21, 2}, {HStretchedx31, 3}, {HLogarithmic1, kFreqLog}};
-
-  // A command on the menu bar itself.
-  LaunchRecordingmixer1 = MainMenu1->addAction("&Mixer...");
-  LaunchRecordingmixer1->setObjectName("LaunchRecordingmixer1");
-  connect(LaunchRecordingmixer1, &QAction::triggered, this, &TForm1::LaunchRecordingmixer1Click);
-
-  menu(Spectrogram1, "Spectrogram1", "&Visualisation");
-  auto* vis = new QActionGroup(this);
-  item(Spectrogram1, vis, Spectrograph1, "Spectrograph1", "Spectrograph",
-       &TForm1::Spectrograph1Click);
-  item(Spectrogram1, vis, SpectrographAve1, "SpectrographAve1", "Spectrograph with average",
-       &TForm1::SpectrographAve1Click);
-  item(Spectrogram1, vis, Spectrogram2, "Spectrogram2", "Spectrogram (H)",
-       &TForm1::Spectrogram2Click);
-  item(Spectrogram1, vis, SpectrogramV1, "SpectrogramV1", "Spectrogram (V)",
-       &TForm1::SpectrogramV1Click);
-  item(Spectrogram1, vis, Stereovec1, "Stereovec1", "Stereo vector analyser ",
-       &TForm1::Stereovec1Click);
-  Stereovec1->setEnabled(false);  // for the whole run
-  visualisationMarks_ = {{Spectrograph1, Visualisation::Spectrograph},
-                         {SpectrographAve1, Visualisation::SpectrographAverage},
-                         {Spectrogram2, Visualisation::SpectrogramH},
-                         {SpectrogramV1, Visualisation::SpectrogramV},
-                         {Stereovec1, Visualisation::StereoVector}};
-
-  menu(Samplerate1, "Samplerate1", "Sample &rate");
-  auto* rate = new QActionGroup(this);
-  item(Samplerate1, rate, N2kHz1, "N2kHz1", "(2kHz)", &TForm1::N2kHz1Click);
-  item(Samplerate1, rate, N4kHz1, "N4kHz1", "(4kHz)", &TForm1::N4kHz1Click);
-  item(Samplerate1, rate, N8kHz1, "N8kHz1", "8kHz", &TForm1::N8kHz1Click);
-  item(Samplerate1, rate, N16kHz1, "N16kHz1", "16kHz", &TForm1::N16kHz1Click);
-  item(Samplerate1, rate, N2205kHz1, "N2205kHz1", "22.05kHz", &TForm1::N2205kHz1Click);
-  item(Samplerate1, rate, N24kHz1, "N24kHz1", "24kHz", &TForm1::N24kHz1Click);
-  item(Samplerate1, rate, N32kHz1, "N32kHz1", "32kHz", &TForm1::N32kHz1Click);
-  item(Samplerate1, rate, N441kHz1, "N441kHz1", "44.1kHz", &TForm1::N441kHz1Click);
-  item(Samplerate1, rate, N48kHz1, "N48kHz1", "48kHz", &TForm1::N48kHz1Click);
-  N2kHz1->setEnabled(false);  // for the whole run
-  N4kHz1->setEnabled(false);
-  rateMarks_ = {{N2kHz1, 2000},   {N4kHz1, 4000},     {N8kHz1, 8000},
-                {N16kHz1, 16000}, {N2205kHz1, 22050}, {N24kHz1, 24000},
-                {N32kHz1, 32000}, {N441kHz1, 44100},  {N48kHz1, 48000}};
-
-  menu(F1, "F1", "FF&T size");
-  auto* fft = new QActionGroup(this);
-  item(F1, fft, N10241, "N10241", "&1024", &TForm1::N10241Click);
-  item(F1, fft, N20481, "N20481", "&2048", &TForm1::N20481Click);
-  item(F1, fft, N40961, "N40961", "&4096", &TForm1::N40961Click);
-  fftMarks_ = {{N10241, 10}, {N20481, 11}, {N40961, 12}};
-
-  menu(FFTWindow1, "FFTWindow1", "FFT &Window");
-  auto* window = new QActionGroup(this);
-  item(FFTWindow1, window, Hanningraisedcosine1, "Hanningraisedcosine1", "Hanning (raised cosine)",
-       &TForm1::Hanningraisedcosine1Click);
-  item(FFTWindow1, window, KaiserBessel1, "KaiserBessel1", "Kaiser-Bessel (beta)",
-       &TForm1::KaiserBessel1Click);
-  item(FFTWindow1, window, Flattop1, "Flattop1", "Flat-top (ISO)", &TForm1::Flattop1Click);
-  windowMarks_ = {{Hanningraisedcosine1, WindowFunction::Hanning},
-                  {KaiserBessel1, WindowFunction::KaiserBessel},
-                  {Flattop1, WindowFunction::FlatTop}};
-
-  menu(Help1, "Help1", "&Help");
-  item(Help1, nullptr, Devicecapabilities1, "Devicecapabilities1",
-       "&System audio device capabilities...", &TForm1::Devicecapabilities1Click);
-  item(Help1, nullptr, Releasenotes1, "Releasenotes1", "&Release notes...",
-       &TForm1::Releasenotes1Click);
-  item(Help1, nullptr, About1, "About1", "&About...", &TForm1::About1Click);
+std::vector<Choice> TForm1::offeredChoices(SettingKind kind) const {
+  std::vector<Choice> offered;
+  for (const auto& [action, c] : choices_)
+    if (c.kind == kind && action->isEnabled()) offered.push_back(c);
+  return offered;
 }
 
 void TForm1::setTabOrder() {
@@ -373,13 +303,10 @@ void TForm1::showFailure(const MessageBox& box) {
 }
 
 void TForm1::requeueFailed(MMRESULT code) {
-  // A device that has gone away fails every requeue; its loss is reported once, by
-  // deviceLost, and that box is the only one.
-  if (code == MMSYSERR_NODEVICE || code == MMSYSERR_INVALHANDLE || code == MMSYSERR_NODRIVER) {
-    return;
-  }
+  const std::optional<MessageBox> box = requeueFailureBox(code);
+  if (!box) return;
   showBlocks();  // what this block drew stays on the screen behind the box
-  showFailure({"Failed to read block from device", "", BoxIcon::Exclamation, BoxOwner::Window});
+  showFailure(*box);
 }
 
 void TForm1::deviceLost() {
@@ -388,13 +315,7 @@ void TForm1::deviceLost() {
   setCapturing(false);
   showBlocks();
   // Whether only the device went or the whole sound server did: read the list again.
-  const MessageBox box{
-      soundSystemReachable(driver_)
-          ? "The input device has gone away (unplugged or removed), so the capture has stopped. "
-            "Reconnect it or choose another input, then press Start."
-          : "The sound server has gone away (stopped or restarted), so the capture has stopped. "
-            "When it is running again, press Start.",
-      "Capture stopped", BoxIcon::Exclamation, BoxOwner::Window};
+  const MessageBox box = deviceLostBox(soundSystemReachable(driver_));
   if (opened) endServerAction();
   // A failure box already open tells this instead of a second box.
   if (failureBoxesOpen_ > 0 && boxes_.replaceOpen(box)) return;
@@ -419,21 +340,11 @@ void TForm1::startCapture() {
   const DeviceId id = DeviceSelectCombo->currentIndex();
   const StartResult started = analyser_->start(id);
   endServerAction();
-  switch (started.outcome) {
-    case StartOutcome::Started:
-      setCapturing(true);
-      return;
-    case StartOutcome::OpenFailed:
-      boxes_.show({started.errorText, "Failed to open waveform input device.", BoxIcon::Exclamation,
-                   BoxOwner::Application});
-      return;
-    case StartOutcome::QueueFailed:
-      boxes_.show({"Failed to read block from device", "", BoxIcon::Exclamation, BoxOwner::Window});
-      return;
-    case StartOutcome::StartFailed:
-      boxes_.show({"Failed to start recording", "", BoxIcon::Exclamation, BoxOwner::Window});
-      return;
+  if (const std::optional<MessageBox> box = startBox(started)) {
+    boxes_.show(*box);
+    return;
   }
+  setCapturing(true);
 }
 
 void TForm1::stopCapture() {
@@ -487,6 +398,11 @@ void TForm1::refreshDeviceList() {
   for (const std::string& name : names) DeviceSelectCombo->addItem(QString::fromStdString(name));
   const std::int32_t kept = keptSelection(remembered, static_cast<std::uint32_t>(names.size()));
   if (kept != DeviceSelectCombo->currentIndex()) DeviceSelectCombo->setCurrentIndex(kept);
+  // An empty list says why, in its placeholder: it stays empty, with no selection.
+  if (names.empty()) {
+    DeviceSelectCombo->setPlaceholderText(
+        soundSystemReachableWithoutInputs(driver_) ? "No input device" : "No sound server");
+  }
 }
 
 void TForm1::DeviceSelectComboEnter() {
@@ -504,18 +420,15 @@ void TForm1::command(const std::function<void(View&)>& change) {
   showSettings();
 }
 
+void TForm1::choose(QAction* item) {
+  for (const auto& [action, choice] : choices_) {
+    if (action == item) command([c = choice](View& v) { kestrel::choose(v, c); });
+  }
+}
+
 void TForm1::showSettings() {
   const Settings& s = view_->settings();
-  auto mark = [](const auto& marks, const auto& value) {
-    for (const auto& m : marks) m.action->setChecked(m.value == value);
-  };
-  mark(ampMarks_, s.ampScale);
-  mark(weightingMarks_, s.weighting);
-  mark(freqMarks_, s.freqScale);
-  mark(visualisationMarks_, s.visualisation);
-  mark(rateMarks_, s.sampleRate);
-  mark(fftMarks_, s.fftBits);
-  mark(windowMarks_, s.window);
+  for (const auto& [action, choice] : choices_) action->setChecked(isChosen(s, choice));
   const bool scales = view_->frequencyScalesEnabled();
   HStretchedx21->setEnabled(scales);
   HStretchedx31->setEnabled(scales);
@@ -545,115 +458,115 @@ void TForm1::AnDiffClick() {
 }
 
 void TForm1::x1linear1Click() {
-  command([](View& v) { v.setAmplitudeScale(1); });
+  choose(x1linear1);
 }
 void TForm1::x2linear1Click() {
-  command([](View& v) { v.setAmplitudeScale(2); });
+  choose(x2linear1);
 }
 void TForm1::x4linear1Click() {
-  command([](View& v) { v.setAmplitudeScale(4); });
+  choose(x4linear1);
 }
 void TForm1::x8linear1Click() {
-  command([](View& v) { v.setAmplitudeScale(8); });
+  choose(x8linear1);
 }
 void TForm1::x16linear1Click() {
-  command([](View& v) { v.setAmplitudeScale(16); });
+  choose(x16linear1);
 }
 void TForm1::x32linear1Click() {
-  command([](View& v) { v.setAmplitudeScale(32); });
+  choose(x32linear1);
 }
 void TForm1::squarerootcompressed1Click() {
-  command([](View& v) { v.setAmplitudeScale(kAmpSqrt); });
+  choose(squarerootcompressed1);
 }
 void TForm1::N100dBlogarithmic1Click() {
-  command([](View& v) { v.setAmplitudeScale(kAmp100dB); });
+  choose(N100dBlogarithmic1);
 }
 void TForm1::N135dBlogarithmic1Click() {
-  command([](View& v) { v.setAmplitudeScale(kAmp135dB); });
+  choose(N135dBlogarithmic1);
 }
 
 void TForm1::ZeroWeighted1Click() {
-  command([](View& v) { v.setWeighting(kWeightingNone); });
+  choose(ZeroWeighted1);
 }
 void TForm1::Aweighted1Click() {
-  command([](View& v) { v.setWeighting(kWeightingA); });
+  choose(Aweighted1);
 }
 
 void TForm1::HNormal1Click() {
-  command([](View& v) { v.setFrequencyScale(1); });
+  choose(HNormal1);
 }
 void TForm1::HStretchedx21Click() {
-  command([](View& v) { v.setFrequencyScale(2); });
+  choose(HStretchedx21);
 }
 void TForm1::HStretchedx31Click() {
-  command([](View& v) { v.setFrequencyScale(3); });
+  choose(HStretchedx31);
 }
 void TForm1::HLogarithmic1Click() {
-  command([](View& v) { v.setFrequencyScale(kFreqLog); });
+  choose(HLogarithmic1);
 }
 
 void TForm1::Spectrograph1Click() {
-  command([](View& v) { v.setVisualisation(Visualisation::Spectrograph); });
+  choose(Spectrograph1);
 }
 void TForm1::SpectrographAve1Click() {
-  command([](View& v) { v.setVisualisation(Visualisation::SpectrographAverage); });
+  choose(SpectrographAve1);
 }
 void TForm1::Spectrogram2Click() {
-  command([](View& v) { v.setVisualisation(Visualisation::SpectrogramH); });
+  choose(Spectrogram2);
 }
 void TForm1::SpectrogramV1Click() {
-  command([](View& v) { v.setVisualisation(Visualisation::SpectrogramV); });
+  choose(SpectrogramV1);
 }
 void TForm1::Stereovec1Click() {
-  command([](View& v) { v.setVisualisation(Visualisation::StereoVector); });
+  choose(Stereovec1);
 }
 
 void TForm1::N2kHz1Click() {
-  command([](View& v) { v.setSampleRate(2000); });
+  choose(N2kHz1);
 }
 void TForm1::N4kHz1Click() {
-  command([](View& v) { v.setSampleRate(4000); });
+  choose(N4kHz1);
 }
 void TForm1::N8kHz1Click() {
-  command([](View& v) { v.setSampleRate(8000); });
+  choose(N8kHz1);
 }
 void TForm1::N16kHz1Click() {
-  command([](View& v) { v.setSampleRate(16000); });
+  choose(N16kHz1);
 }
 void TForm1::N2205kHz1Click() {
-  command([](View& v) { v.setSampleRate(22050); });
+  choose(N2205kHz1);
 }
 void TForm1::N24kHz1Click() {
-  command([](View& v) { v.setSampleRate(24000); });
+  choose(N24kHz1);
 }
 void TForm1::N32kHz1Click() {
-  command([](View& v) { v.setSampleRate(32000); });
+  choose(N32kHz1);
 }
 void TForm1::N441kHz1Click() {
-  command([](View& v) { v.setSampleRate(44100); });
+  choose(N441kHz1);
 }
 void TForm1::N48kHz1Click() {
-  command([](View& v) { v.setSampleRate(48000); });
+  choose(N48kHz1);
 }
 
 void TForm1::N10241Click() {
-  command([](View& v) { v.changeFftSize(10); });
+  choose(N10241);
 }
 void TForm1::N20481Click() {
-  command([](View& v) { v.changeFftSize(11); });
+  choose(N20481);
 }
 void TForm1::N40961Click() {
-  command([](View& v) { v.changeFftSize(12); });
+  choose(N40961);
 }
 
 void TForm1::Hanningraisedcosine1Click() {
-  command([](View& v) { v.setWindow(WindowFunction::Hanning); });
+  choose(Hanningraisedcosine1);
 }
 void TForm1::KaiserBessel1Click() {
-  command([](View& v) { v.setWindow(WindowFunction::KaiserBessel); });
+  choose(KaiserBessel1);
 }
 void TForm1::Flattop1Click() {
-  command([](View& v) { v.setWindow(WindowFunction::FlatTop); });
+  choose(Flattop1);
 }
 
 void TForm1::FormResize() {
@@ -689,11 +602,12 @@ void TForm1::Devicecapabilities1Click() {
 
 void TForm1::Releasenotes1Click() {
   boxes_.show({releaseNotesText(), std::string(kReleaseNotesCaption), BoxIcon::None,
-               BoxOwner::Application});
+               BoxOwner::Application, true});
 }
 
 void TForm1::About1Click() {
-  boxes_.show({aboutText(), std::string(kAboutCaption), BoxIcon::None, BoxOwner::Application});
+  boxes_.show(
+      {aboutText(), std::string(kAboutCaption), BoxIcon::None, BoxOwner::Application, true});
 }
 
 }  // namespace kestrel::app

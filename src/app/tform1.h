@@ -14,6 +14,7 @@
 #include "capture/analyser.h"
 #include "capture/notification_queue.h"
 #include "diagnostics/process_starter.h"
+#include "view/choices.h"
 #include "view/view.h"
 
 class QAction;
@@ -56,16 +57,20 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void takeNotifications();
 
   Analyser& analyser() { return *analyser_; }
+  // The menu item that chooses the value, null when the menus offer none; and every value of a
+  // setting that an enabled item offers, in menu order.
+  QAction* actionFor(Choice choice) const;
+  std::vector<Choice> offeredChoices(SettingKind kind) const;
   View& view() { return *view_; }
   NotificationQueue& notifications() { return queue_; }
 
   // --- controls, named as in the design (parents as there)
   ClientArea* client;
-  QGroupBox* GroupBox4;
+  FramedGroupBox* GroupBox4;
   SurfaceWidget* Image1;
   SurfaceWidget* Panel1;
   SurfaceWidget* Image2;
-  QGroupBox* GroupBox1;
+  FramedGroupBox* GroupBox1;
   QLabel* Label8;
   QLabel* Label9;
   SurfaceWidget* BarGraphL;
@@ -79,7 +84,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QLabel* Label2;
   QLabel* Label4;
   QLabel* Label1;
-  QGroupBox* GroupBox2;
+  FramedGroupBox* GroupBox2;
   QRadioButton* AnLeftRB;
   QRadioButton* AnRightRB;
   QRadioButton* AnSum;
@@ -223,6 +228,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void endServerAction();
   // Runs a command of the view, then shows what it changed.
   void command(const std::function<void(View&)>& change);
+  // A settings item's handler: the choice its row carries.
+  void choose(QAction* item);
 
   WaveDriver& driver_;
   MessageBoxes& boxes_;
@@ -236,15 +243,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   bool actionOpen_ = false;   // an action is open on the driver (serverAction)
   int actionsBegun_ = 0;      // which one the pending end belongs to
 
-  // Which mark each setting value puts where.
-  template <typename T>
-  struct Mark {
-    QAction* action;
-    T value;
-  };
-  std::vector<Mark<std::int32_t>> ampMarks_, weightingMarks_, freqMarks_, rateMarks_, fftMarks_;
-  std::vector<Mark<Visualisation>> visualisationMarks_;
-  std::vector<Mark<WindowFunction>> windowMarks_;
+  // Every settings item with the value it chooses, from the menu table; the marks follow them.
+  std::vector<std::pair<QAction*, Choice>> choices_;
 };
 
 }  // namespace kestrel::app

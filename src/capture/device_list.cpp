@@ -20,7 +20,10 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
 }
 
 bool soundSystemReachable(WaveDriver& driver) {
-  if (driver.waveInGetNumDevs() > 0) return true;
+  return driver.waveInGetNumDevs() > 0 || soundSystemReachableWithoutInputs(driver);
+}
+
+bool soundSystemReachableWithoutInputs(WaveDriver& driver) {
   WAVEINCAPS caps;
   const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
   return probe != MMSYSERR_NODRIVER && probe != MMSYSERR_NOTENABLED;

@@ -20,6 +20,8 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver);
 // (MMSYSERR_NOTENABLED, a server that accepts connections and stays silent). After a capture ended
 // by a lost device, this tells whether only the device went away or the whole sound server did.
 bool soundSystemReachable(WaveDriver& driver);
+// The same for a list just read and found empty: only the probe, without reading the list again.
+bool soundSystemReachableWithoutInputs(WaveDriver& driver);
 
 // The selection to restore after a rebuild to n items: the remembered index (-1 for none)
 // becomes the last item when n - 1 is smaller, compared as unsigned 32-bit numbers. So an index

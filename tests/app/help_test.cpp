@@ -2,13 +2,19 @@
 // the shape of their texts, the quoted lines exactly.
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
+#include <QDialogButtonBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <sstream>
 
 #include "app/help_texts.h"
 #include "app/qt_message_boxes.h"
+#include "app/text_box.h"
 #include "diagnostics/scripted_process_starter.h"
 #include "window_rig.h"
 
@@ -103,7 +109,8 @@ TEST(HelpTexts, ReleaseNotesHaveTheirShape) {
   EXPECT_EQ(notes[i + 2], "   " + std::string(app::kProjectPage));
 }
 
-// The real boxes: the caption, no icon, one OK button, modal to the whole application.
+// The real boxes: the caption, the text with its own line breaks (nothing re-wrapped), no icon,
+// one OK button, modal to the whole application.
 TEST(HelpTexts, TheBoxesHaveACaptionNoIconAndOneButton) {
   sim::SimulatedDriver driver(inputs({"Line in"}));
   app::QtMessageBoxes boxes;
@@ -113,28 +120,83 @@ TEST(HelpTexts, TheBoxesHaveACaptionNoIconAndOneButton) {
   w.show();
   for (QAction* item : {w.About1, w.Releasenotes1}) {
     QString title, text;
-    QMessageBox::Icon icon = QMessageBox::Critical;
-    int buttons = 0;
+    int buttons = 0, icons = 0;
+    bool wraps = true;
     Qt::WindowModality modality = Qt::NonModal;
     QTimer::singleShot(0, [&] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      auto* box = qobject_cast<app::TextBox*>(QApplication::activeModalWidget());
       ASSERT_NE(box, nullptr);
       title = box->windowTitle();
-      text = box->text();
-      icon = box->icon();
-      buttons = static_cast<int>(box->buttons().size());
+      text = box->textView()->toPlainText();
+      wraps = box->textView()->lineWrapMode() != QPlainTextEdit::NoWrap;
+      buttons = static_cast<int>(box->buttons()->buttons().size());
+      for (const QLabel* label : box->findChildren<QLabel*>()) icons += !label->pixmap().isNull();
       modality = box->windowModality();
-      box->button(QMessageBox::Ok)->click();
+      box->buttons()->button(QDialogButtonBox::Ok)->click();
     });
     item->trigger();
     const bool about = item == w.About1;
     EXPECT_EQ(title, about ? "About Kestrel" : "Release Notes - Kestrel");
     EXPECT_EQ(text.toStdString(), about ? app::aboutText() : app::releaseNotesText());
-    EXPECT_EQ(icon, QMessageBox::NoIcon);
+    EXPECT_FALSE(wraps);
+    EXPECT_EQ(icons, 0);
     EXPECT_EQ(buttons, 1);
     EXPECT_EQ(modality, Qt::ApplicationModal);
   }
   w.close();
+}
+
+// On a small screen (run with a 1024 x 600 offscreen screen; skipped on a larger one) the release
+// notes' box fits the screen's free area, its OK button inside it, and the text scrolls.
+TEST(SmallScreen, TheReleaseNotesFitAndScroll) {
+  const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+  if (free.height() > 700) GTEST_SKIP() << "screen height " << free.height();
+  sim::SimulatedDriver driver(inputs({"Line in"}));
+  app::QtMessageBoxes boxes;
+  ScriptedProcessStarter starter;
+  app::TForm1 w(driver, boxes, starter);
+  boxes.setWindow(&w);
+  w.show();
+  for (QAction* item : {w.Releasenotes1, w.About1}) {
+    QSize size;
+    QRect button;
+    int scrollRange = -1;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<app::TextBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      size = box->frameGeometry().size();
+      QAbstractButton* ok = box->buttons()->button(QDialogButtonBox::Ok);
+      button = QRect(ok->mapTo(box, QPoint(0, 0)), ok->size());
+      scrollRange = box->textView()->verticalScrollBar()->maximum();
+      ok->click();
+    });
+    item->trigger();
+    EXPECT_LE(size.height(), free.height());
+    EXPECT_LE(size.width(), free.width());
+    EXPECT_GE(button.top(), 0);
+    EXPECT_LE(button.bottom(), size.height());
+    if (item == w.Releasenotes1) {
+      EXPECT_GT(scrollRange, 0) << "the notes are longer than 600 px: they scroll";
+    } else {
+      EXPECT_EQ(scrollRange, 0) << "the About text fits";
+    }
+  }
+  w.close();
+}
+
+// At twice the density the frames still hold their controls. (Run with QT_SCALE_FACTOR=2.)
+TEST(WindowScaled, ControlsLieInsideTheirGroupFrames) {
+  WindowRig rig(inputs({"Line in"}));
+  app::TForm1& w = rig.w();
+  if (w.devicePixelRatio() < 2) GTEST_SKIP() << "device-pixel ratio " << w.devicePixelRatio();
+  for (app::FramedGroupBox* g : {w.GroupBox4, w.GroupBox1, w.GroupBox2}) {
+    const QRect frame = g->frameRect();
+    for (QWidget* child : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow() || !child->isVisible()) continue;
+      EXPECT_GT(child->geometry().intersected(g->rect()).top(), frame.top())
+          << child->objectName().toStdString();
+    }
+  }
 }
 
 // At a device-pixel ratio of 2 every surface pixel becomes a 2 x 2 block of the same colour:

@@ -103,6 +103,7 @@ TEST(WindowSilentServer, EveryActionReturnsWithinTheBudgetAndSaysWhy) {
   testing::WindowRig::pump();
   app::TForm1& w = p.w();
   EXPECT_EQ(w.DeviceSelectCombo->count(), 0);
+  EXPECT_EQ(w.DeviceSelectCombo->placeholderText(), "No sound server");
   QApplication::setActiveWindow(&w);
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
 

@@ -3,6 +3,7 @@
 // sees, and the keyboard.
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
@@ -17,6 +18,7 @@
 #include <QStyleOptionButton>
 #include <QTest>
 
+#include "app/design_font.h"
 #include "window_rig.h"
 
 namespace kestrel {
@@ -142,6 +144,9 @@ TEST(Window, DeviceListStartsAtTheFirstDeviceOrEmpty) {
   WindowRig none(sim::Config{});
   EXPECT_EQ(none.w().DeviceSelectCombo->count(), 0);
   EXPECT_EQ(none.w().DeviceSelectCombo->currentIndex(), -1);
+  // With nothing to record from, the empty list says why (no item: Start still passes -1).
+  EXPECT_EQ(none.w().DeviceSelectCombo->placeholderText(), "No sound server");
+  EXPECT_EQ(none.w().DeviceSelectCombo->currentText(), "");
 }
 
 TEST(Window, ResizeFollowsTheLayoutAndStopsAtTheLeastSize) {
@@ -177,11 +182,8 @@ QRect inkOf(QLabel* label, QWidget* area) {
 }
 
 // With the font in use, no caption is clipped and no label runs into another control.
-TEST(Window, TheFontFitsEveryCaption) {
-  WindowRig rig(inputs({"Line in"}));
-  app::TForm1& w = rig.w();
-  EXPECT_EQ(QFontInfo(w.font()).family(), "Liberation Sans");
-  EXPECT_EQ(w.font().pointSize(), 8);
+// Every caption fits its control in the window's font, and no label's text runs into another.
+void expectCaptionsFit(app::TForm1& w) {
   const int clientWidth = w.client->width();
   for (QAbstractButton* b : w.client->findChildren<QAbstractButton*>()) {
     // The part the style gives the text (right of a radio or check indicator), and no further
@@ -221,8 +223,66 @@ TEST(Window, TheFontFitsEveryCaption) {
       EXPECT_FALSE(mine.intersects(theirs)) << "runs into " << other->objectName().toStdString();
     }
   }
-  // The bin width's label ends where the Start button begins.
+  // The bin width's label ends where the Start button begins, at its widest text too.
   EXPECT_LE(w.BandwidthLabel->geometry().right() + 1, w.StartButton->x());
+  w.N48kHz1->trigger();
+  w.N10241->trigger();
+  EXPECT_EQ(w.BandwidthLabel->text(), "(Approx 47Hz bandwidth per FFT-bin)");
+  EXPECT_LE(w.BandwidthLabel->geometry().right() + 1, w.StartButton->x());
+}
+
+TEST(Window, TheFontFitsEveryCaption) {
+  WindowRig rig(inputs({"Line in"}));
+  app::TForm1& w = rig.w();
+  EXPECT_EQ(QFontInfo(w.font()).family(), "Liberation Sans");
+  EXPECT_EQ(w.font().pointSize(), 8);
+  expectCaptionsFit(w);
+}
+
+// Without Liberation Sans the desktop's sans-serif is sized so that the captions still fit.
+TEST(Window, AFallbackFaceIsSizedToFitEveryCaption) {
+  const QFont design = QApplication::font();
+  const QFont fallback = app::fittedFont("DejaVu Sans");
+  ASSERT_EQ(QFontInfo(fallback).family(), "DejaVu Sans");
+  // At the design's 8 points DejaVu Sans is wider: it would clip.
+  QFont eightPoints("DejaVu Sans");
+  eightPoints.setPointSizeF(8);
+  EXPECT_FALSE(app::designCaptionsFit(eightPoints));
+  EXPECT_LT(fallback.pointSizeF(), 8);
+  EXPECT_TRUE(app::designCaptionsFit(fallback));
+  QApplication::setFont(fallback);
+  {
+    WindowRig rig(inputs({"Line in"}));
+    EXPECT_EQ(QFontInfo(rig.w().font()).family(), "DejaVu Sans");
+    expectCaptionsFit(rig.w());
+  }
+  QApplication::setFont(design);
+}
+
+// Every control inside a group box lies inside its frame: below the top line, which runs through
+// the middle of the title, and inside the other three sides.
+void expectControlsInsideTheirFrames(app::TForm1& w) {
+  for (app::FramedGroupBox* g : {w.GroupBox4, w.GroupBox1, w.GroupBox2}) {
+    const QRect frame = g->frameRect();
+    // The top line is at the title's middle, not below the title.
+    EXPECT_LT(frame.top(), g->fontMetrics().height()) << g->objectName().toStdString();
+    EXPECT_GT(frame.top(), 0) << g->objectName().toStdString();
+    for (QWidget* child : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (child->isWindow() || !child->isVisible()) continue;
+      // What the frame shows of the child (the rulers' surfaces are larger than the box).
+      const QRect shown = child->geometry().intersected(g->rect());
+      EXPECT_GT(shown.top(), frame.top())
+          << child->objectName().toStdString() << " crosses " << g->objectName().toStdString();
+      EXPECT_GT(shown.left(), frame.left()) << child->objectName().toStdString();
+      EXPECT_LT(shown.right(), frame.right()) << child->objectName().toStdString();
+      EXPECT_LT(shown.bottom(), frame.bottom()) << child->objectName().toStdString();
+    }
+  }
+}
+
+TEST(Window, ControlsLieInsideTheirGroupFrames) {
+  WindowRig rig(inputs({"Line in"}));
+  expectControlsInsideTheirFrames(rig.w());
 }
 
 // A screen reader sees each control by its caption and its hint, each menu item's mark and

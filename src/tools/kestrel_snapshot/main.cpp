@@ -65,58 +65,26 @@ int fail(const std::string& why) {
   return 1;
 }
 
-// The menu item that carries a value, if the window offers it.
-template <typename T>
-QAction* itemFor(const std::vector<std::pair<QAction*, T>>& items, T value) {
-  for (const auto& [action, v] : items)
-    if (v == value) return action;
-  return nullptr;
-}
-
 // Chooses every setting of the command line as a user would: menu items and radio buttons.
 std::string chooseSettings(app::TForm1& w, const Settings& s) {
-  const std::vector<std::pair<QAction*, std::int32_t>> fft = {
-      {w.N10241, 10}, {w.N20481, 11}, {w.N40961, 12}};
-  const std::vector<std::pair<QAction*, WindowFunction>> windows = {
-      {w.Hanningraisedcosine1, WindowFunction::Hanning},
-      {w.KaiserBessel1, WindowFunction::KaiserBessel},
-      {w.Flattop1, WindowFunction::FlatTop}};
-  const std::vector<std::pair<QAction*, std::int32_t>> scales = {
-      {w.x1linear1, 1},
-      {w.x2linear1, 2},
-      {w.x4linear1, 4},
-      {w.x8linear1, 8},
-      {w.x16linear1, 16},
-      {w.x32linear1, 32},
-      {w.squarerootcompressed1, kAmpSqrt},
-      {w.N100dBlogarithmic1, kAmp100dB},
-      {w.N135dBlogarithmic1, kAmp135dB}};
-  const std::vector<std::pair<QAction*, std::int32_t>> weightings = {
-      {w.ZeroWeighted1, kWeightingNone}, {w.Aweighted1, kWeightingA}};
-  const std::vector<std::pair<QAction*, std::int32_t>> frequencyScales = {
-      {w.HNormal1, 1}, {w.HStretchedx21, 2}, {w.HStretchedx31, 3}, {w.HLogarithmic1, kFreqLog}};
-  const std::vector<std::pair<QAction*, Visualisation>> visualisations = {
-      {w.Spectrograph1, Visualisation::Spectrograph},
-      {w.SpectrographAve1, Visualisation::SpectrographAverage},
-      {w.Spectrogram2, Visualisation::SpectrogramH},
-      {w.SpectrogramV1, Visualisation::SpectrogramV}};
-  const std::vector<std::pair<QAction*, std::int32_t>> rates = {
-      {w.N8kHz1, 8000},   {w.N16kHz1, 16000},  {w.N2205kHz1, 22050}, {w.N24kHz1, 24000},
-      {w.N32kHz1, 32000}, {w.N441kHz1, 44100}, {w.N48kHz1, 48000}};
-
-  QAction* rate = itemFor(rates, s.sampleRate);
-  if (rate == nullptr) {
-    return std::to_string(s.sampleRate) +
-           " Hz is not a sample rate the window offers (8000, 16000, 22050, 24000, 32000, 44100 "
-           "or 48000); give one of them with --rate";
+  QAction* rate = w.actionFor(sampleRateChoice(s.sampleRate));
+  if (rate == nullptr || !rate->isEnabled()) {
+    std::string offered;
+    for (const Choice& c : w.offeredChoices(SettingKind::SampleRate)) {
+      offered += (offered.empty() ? "" : ", ") + std::to_string(c.value);
+    }
+    return std::to_string(s.sampleRate) + " Hz is not a sample rate the window offers (" + offered +
+           "); give one of them with --rate";
   }
   rate->trigger();
-  itemFor(fft, s.fftBits)->trigger();
-  itemFor(windows, s.window)->trigger();
-  itemFor(scales, s.ampScale)->trigger();
-  itemFor(weightings, s.weighting)->trigger();
-  itemFor(frequencyScales, s.freqScale)->trigger();
-  itemFor(visualisations, s.visualisation)->trigger();
+  // The frequency scale before the visualisation, as a user would choose them.
+  for (const SettingKind kind :
+       {SettingKind::FftBits, SettingKind::Window, SettingKind::AmpScale, SettingKind::Weighting,
+        SettingKind::FreqScale, SettingKind::Visualisation}) {
+    QAction* item = w.actionFor(heldChoice(s, kind));
+    if (item == nullptr || !item->isEnabled()) return "the window offers no such setting";
+    item->trigger();
+  }
   switch (s.channelMode) {
     case ChannelMode::Left:
       w.AnLeftRB->click();

@@ -1,0 +1,88 @@
+// Measuring the design's captions in a font.
+#include "app/design_font.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QStyle>
+
+namespace kestrel::app {
+
+namespace {
+
+constexpr const char* kDesignFamily = "Liberation Sans";
+constexpr double kDesignPoints = 8.0;
+constexpr double kSmallestPoints = 6.0;
+
+// A caption and the width it may take: a label up to its right-hand neighbour, a radio button or
+// check box its control's width (the indicator and its spacing come off).
+enum class Control { Label, Radio, Check };
+struct Room {
+  const char* text;
+  int width;
+  Control control;
+};
+
+constexpr Room kRooms[] = {
+    {"LEFT", 32 - 8 - 1, Control::Label},   // "-48dB" starts at 32, one row below
+    {"RIGHT", 48 - 8 - 1, Control::Label},  // the bar starts at 48
+    {"-48dB", 110 - 32 - 1, Control::Label},
+    {"-36dB", 180 - 110 - 1, Control::Label},
+    {"-24dB", 288 - 180 - 1, Control::Label},
+    {"-6dB", 328 - 288 - 1, Control::Label},
+    {"0dB", 360 - 328 - 1, Control::Label},  // the clip lamp starts at 360
+    {"CLIP", 401 - 368, Control::Label},     // inside the group's frame
+    {"Left", 64 - 8, Control::Radio},
+    {"Right", 64 - 8, Control::Radio},
+    {"(L+R)/2", 57, Control::Radio},
+    {"(L-R)/2", 57, Control::Radio},
+    {"Self-test  (1-2kHz-sweep, 0dBFS)", 225, Control::Check},
+    // The bandwidth label must not touch the Start button: its longest texts.
+    {"(Approx. xxHz bandwidth per channel)", 744 - 560 - 1, Control::Label},
+    {"(Approx 47Hz bandwidth per FFT-bin)", 744 - 560 - 1, Control::Label},
+};
+
+// Labels are 13 rows high in the design; a caption taller than that runs into the row below.
+constexpr int kLabelHeight = 13;
+
+}  // namespace
+
+bool designCaptionsFit(const QFont& font) {
+  const QFontMetrics metrics(font);
+  const QStyle* style = QApplication::style();
+  const int radio = style->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                    style->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+  const int check = style->pixelMetric(QStyle::PM_IndicatorWidth) +
+                    style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+  for (const Room& room : kRooms) {
+    const int indicator = room.control == Control::Radio   ? radio
+                          : room.control == Control::Check ? check
+                                                           : 0;
+    if (metrics.horizontalAdvance(QString::fromUtf8(room.text)) + indicator > room.width) {
+      return false;
+    }
+  }
+  return metrics.height() <= kLabelHeight + 2;
+}
+
+QFont fittedFont(const QString& family) {
+  QFont font(family);
+  font.setStyleHint(QFont::SansSerif);
+  for (double points = kDesignPoints; points >= kSmallestPoints; points -= 0.25) {
+    font.setPointSizeF(points);
+    if (designCaptionsFit(font)) return font;
+  }
+  font.setPointSizeF(kSmallestPoints);
+  return font;
+}
+
+QFont designFont() {
+  QFont font(kDesignFamily);
+  font.setPointSizeF(kDesignPoints);
+  if (QFontInfo(font).family() == kDesignFamily) return font;
+  QFont fallback;  // the desktop's own sans-serif
+  fallback.setStyleHint(QFont::SansSerif);
+  return fittedFont(QFontInfo(fallback).family());
+}
+
+}  // namespace kestrel::app
