@@ -256,11 +256,11 @@ TEST(ToneAccuracy, GeneratedSignalsMeasureWithinThePromisedAccuracy) {
     }
   }
 
-  std::printf("| figure | cases | worst error | within |\n|---|---|---|---|\n");
+  std::printf("| figure | values checked | worst error | within |\n|---|---|---|---|\n");
   for (const Worst* w : {&frequency, &level, &thd, &noise, &sfdr}) {
-    std::printf("| %s | %d | %.4f | %.2f |\n", w->figure, w->checked, w->error, w->limit);
+    std::printf("| %s | %d | %.6f | %.2f |\n", w->figure, w->checked, w->error, w->limit);
   }
-  std::printf("| no tone | %d | all absent | |\n", noTone);
+  std::printf("| no tone (cases) | %d | every figure absent | |\n", noTone);
 }
 
 }  // namespace
