@@ -78,6 +78,7 @@ void ToneAnalyser::configure(std::int32_t sampleRate) {
   powers_.assign(bins, 0.0);
   averaged_.assign(bins, 0.0);
   fft_ = std::make_unique<Transform>(fftSize_);
+  nonFinite_ = 0;
   average_.configure(bins, static_cast<double>(sampleRate_) / hop_);
   average_.setMode(settings_.averaging);
   reset();
@@ -125,6 +126,10 @@ void ToneAnalyser::push(std::span<const Sample> frames, double fullScale) {
         case ChannelMode::Diff:
           sample = (left - right) * half;
           break;
+      }
+      if (!std::isfinite(sample)) {
+        sample = 0.0;
+        ++nonFinite_;
       }
       history_[write_] = sample;
       if (++write_ == history_.size()) write_ = 0;

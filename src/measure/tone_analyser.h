@@ -35,8 +35,10 @@ class ToneAnalyser {
   // Forgets the history and the averaged powers.
   void reset();
 
-  // Interleaved stereo frames: 16-bit (full scale 32768) as the window records, or float and
-  // double (full scale 1) as the tool reads files, at full precision.
+  // Interleaved stereo frames (an even number of samples): 16-bit (full scale 32768) as the
+  // window records, or float and double (full scale 1) as the tool reads files, at full
+  // precision. A sample that is not a finite number (a damaged float file) is taken as silence
+  // and counted, so one bad sample cannot poison the averages.
   void process(std::span<const std::int16_t> frames);
   void process(std::span<const float> frames);
   void process(std::span<const double> frames);
@@ -52,6 +54,8 @@ class ToneAnalyser {
   // Frames between transforms once the history is full.
   std::int32_t hopFrames() const { return hop_; }
   std::int64_t transformsAveraged() const { return average_.count(); }
+  // Samples taken as silence because they were not finite numbers, since configure().
+  std::int64_t nonFiniteSamples() const { return nonFinite_; }
 
  private:
   struct Transform;  // FFTW's plan and its arrays
@@ -68,6 +72,7 @@ class ToneAnalyser {
   std::vector<double> history_;      // the last M samples of the channel, a ring
   std::size_t write_ = 0;            // where the next sample goes: the oldest one
   std::int32_t untilTransform_ = 0;  // frames still to come before the next transform
+  std::int64_t nonFinite_ = 0;       // samples taken as silence
   std::unique_ptr<Transform> fft_;
   std::vector<double> powers_;    // the latest transform's
   std::vector<double> averaged_;  // read out of average_ by results()

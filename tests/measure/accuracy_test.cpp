@@ -86,7 +86,12 @@ std::vector<Case> cases() {
       {"176k4 low", 176400, A, D, I, 60.0, -1.0, {}, {}, {}, 1.0},
       {"192k top", 192000, F, S, X, sevenBinsBelowNyquist(192000), 0.0, {}, {}, {}, 1.0},
       {"192k -60 dBFS", 192000, A, S, I, 19000.0, -60.0, {}, {}, {}, 1.0},
+      // The lowest and highest rates the tool accepts.
+      {"1 kHz rate", 1000, A, S, X, 123.4, -6.0, {}, {}, {}, 4.0},
+      {"768k", 768000, F, L, I, 100000.0, -20.0, {}, {}, {}, 1.0},
       // THD and each harmonic, -40 to -100 dBc, each 10 dB or more above the noise in its lobe.
+      // Noise in a harmonic's lobe moves its reading: 10 dB below it, by 0.07 dB (one standard
+      // deviation) after 6 s of averaging, 0.04 dB after 20 s, so such a case runs 20 s.
       {"48k H2 H3 H5", 48000, A, S, X, 1000.0, -1.0, {{2, -40}, {3, -60}, {5, -100}}, {}, {}, 2.0},
       {"44k1 16-bit H2-H9",
        44100,
@@ -117,11 +122,22 @@ std::vector<Case> cases() {
       {"48k noise 90 dB", 48000, A, L, I, 1000.0, -1.0, {}, {}, 90.0, 4.0},
       {"44k1 noise 70 dB + H2", 44100, A, S, X, 3000.0, -10.0, {{2, -50}}, {}, 70.0, 4.0},
       {"96k full noise 60 dB", 96000, F, R, X, 12000.0, -20.0, {}, {}, 60.0, 4.0},
-      {"8k noise 50 dB + H3", 8000, A, S, I, 1000.0, -6.0, {{3, -55}}, {}, 50.0, 6.0},
+      {"8k noise 50 dB + H3", 8000, A, S, I, 1000.0, -6.0, {{3, -55}}, {}, 50.0, 20.0},
       {"192k full noise 80 dB", 192000, F, S, I, 20000.0, -0.5, {}, {}, 80.0, 4.0},
       // SFDR: a spur or a harmonic 40 to 100 dBc.
       {"48k spur -100 dBc", 48000, A, S, X, 1000.0, -3.0, {}, Spur{7123.4, -100.0}, {}, 2.0},
-      {"44k1 spur -85 dBc", 44100, A, S, I, 1000.0, -0.5, {{2, -95}}, Spur{5432.1, -85.0}, {}, 4.0},
+      {"44k1 spur -85 dBc", 44100, A, S, I, 1000.0, -0.5, {}, Spur{5432.1, -85.0}, {}, 4.0},
+      {"44k1 H2 over a spur",
+       44100,
+       A,
+       S,
+       I,
+       1000.0,
+       -0.5,
+       {{2, -70}},
+       Spur{5432.1, -85.0},
+       {},
+       4.0},
       {"192k full spur -60 dBc",
        192000,
        F,

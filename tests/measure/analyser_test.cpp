@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -214,6 +215,24 @@ TEST(ToneAnalyser, SixteenBitFloatAndDoubleSamplesOfTheSameValuesMeasureAlike) {
   ASSERT_TRUE(r.thdDb.has_value());
   EXPECT_EQ(b.results(), r);
   EXPECT_EQ(c.results(), r);
+}
+
+TEST(ToneAnalyser, SamplesThatAreNoNumbersAreTakenAsSilenceAndCounted) {
+  ToneAnalyser analyser;
+  analyser.configure(48000);
+  analyser.setSettings({ChannelMode::Left, std::nullopt, Band::Audio, Averaging::UntilReset});
+  std::vector<float> frames(2 * 48000);
+  for (std::size_t i = 0; i < frames.size() / 2; ++i) {
+    frames[2 * i] = static_cast<float>(0.5 * std::sin(2.0 * std::numbers::pi * 1000.0 * i / 48000));
+  }
+  frames[2 * 20000] = std::numeric_limits<float>::quiet_NaN();
+  frames[2 * 30000] = std::numeric_limits<float>::infinity();
+  frames[2 * 30000 + 1] = -std::numeric_limits<float>::infinity();  // the right: not analysed
+  analyser.process(frames);
+  EXPECT_EQ(analyser.nonFiniteSamples(), 2);
+  const ToneResults r = analyser.results();
+  EXPECT_NEAR(r.levelDbfs.value_or(0.0), 20.0 * std::log10(0.5), 0.01);
+  EXPECT_TRUE(r.snrDb.has_value());
 }
 
 TEST(ToneAnalyser, A24BitSignalMeasuresBelowThe16BitFloor) {

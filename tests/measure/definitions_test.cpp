@@ -131,7 +131,8 @@ TEST(ToneDefinitions, ASpurCountsAsNoiseAndSetsTheSfdr) {
   const double floor = std::ldexp(1.0, -44);
   s.floor(floor);
   s.tone(1000.3, 1.0);
-  s.toneDb(3333.6, -90.0);  // no harmonic of 1000.3 bins
+  s.toneDb(3333.6, -90.0);   // no harmonic of 1000.3 bins
+  s.toneDb(2000.6, -100.0);  // H2, below the spur
   const ToneResults r = s.analyse();
   // The floor's mean takes the spur's power over the bins outside the lobes: the band's 6820
   // less bin 7 (the DC region), the fundamental's 14 and five harmonics' 14 each.
@@ -140,7 +141,9 @@ TEST(ToneDefinitions, ASpurCountsAsNoiseAndSetsTheSfdr) {
   EXPECT_NEAR(r.snrDb.value_or(0.0), -10.0 * std::log10((floor + spurShare) * kAudioBins48k), 1e-6);
   // Its own lobe, less that share under each of its 14 bins, against the tone.
   EXPECT_NEAR(r.sfdrDbc.value_or(0.0), -10.0 * std::log10(1e-9 - 14.0 * spurShare), 1e-5);
-  for (int k = 2; k <= 10; ++k) EXPECT_FALSE(r.harmonicDbc(k)) << "H" << k;
+  // Every lobe loses that share, a harmonic's too: a strong spur lowers weak harmonics' readings.
+  EXPECT_NEAR(r.harmonicDbc(2).value_or(0.0), 10.0 * std::log10(1e-10 - 14.0 * spurShare), 1e-6);
+  for (int k = 3; k <= 10; ++k) EXPECT_FALSE(r.harmonicDbc(k)) << "H" << k;
 }
 
 TEST(ToneDefinitions, NoToneBelowTwentyDbOverTheFloorUnderItsLobeOrBelowMinus120Dbfs) {
