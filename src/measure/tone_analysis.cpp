@@ -26,8 +26,10 @@ struct Bins {
   std::int32_t size() const { return std::max(0, last - first + 1); }
 };
 
-// The bins of the main lobe around a centre given in bins, within the spectrum.
+// The bins of the main lobe around a centre given in bins, within the spectrum. Powers that
+// overflowed (samples near the largest doubles) give no centre, and no lobe.
 Bins lobeAround(double centre, std::int32_t lastBin) {
+  if (!std::isfinite(centre)) return {};
   const double low = std::ceil(centre - kLobeHalfWidth);
   const double high = std::floor(centre + kLobeHalfWidth);
   return {static_cast<std::int32_t>(std::clamp(low, 0.0, static_cast<double>(lastBin) + 1.0)),

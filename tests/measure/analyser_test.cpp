@@ -235,6 +235,15 @@ TEST(ToneAnalyser, SamplesThatAreNoNumbersAreTakenAsSilenceAndCounted) {
   EXPECT_TRUE(r.snrDb.has_value());
 }
 
+TEST(ToneAnalyser, SamplesTooLargeToSquareGiveNoFigures) {
+  ToneAnalyser analyser;
+  analyser.configure(48000);
+  std::vector<double> frames = stereo(48000, 20000, 1000.0, 0.0, 1000.0, 0.0);
+  for (double& x : frames) x *= 1e200;
+  analyser.process(frames);
+  EXPECT_EQ(analyser.results(), ToneResults{});
+}
+
 TEST(ToneAnalyser, A24BitSignalMeasuresBelowThe16BitFloor) {
   // A full-scale sine quantised ideally to 16 bits has an SNR of 6.02 x 16 + 1.76 = 98.09 dB in
   // the whole band; TPDF dither costs 4.8 dB of it. The same tone with dither at 24 bits is read
