@@ -10,17 +10,12 @@ namespace {
 constexpr std::chrono::microseconds kPollInterval{500};
 }  // namespace
 
-std::chrono::microseconds bufferDuration(std::uint32_t bufferBytes, std::int32_t sampleRate) {
-  const std::int64_t frames = bufferBytes / 4;
-  return std::chrono::microseconds(sampleRate > 0 ? frames * 1'000'000 / sampleRate : 0);
-}
-
 CaptureRing::CaptureRing(WaveDriver& driver) : driver_(driver) {}
 
 void CaptureRing::setHeader(int index, std::int32_t blockFrames) {
   WAVEHDR& header = waveHeaders[index];
   header.lpData = reinterpret_cast<char*>(sampleBuffers[index].data());
-  header.dwBufferLength = static_cast<std::uint32_t>(blockFrames) * 4;
+  header.dwBufferLength = static_cast<std::uint32_t>(blockFrames) * kBytesPerFrame;
   header.dwBytesRecorded = 0;
   header.dwUser = 0;
   header.dwFlags = 0;
@@ -98,7 +93,7 @@ void CaptureRing::stop() {
   if (!capturing) return;
   // The device is neither stopped nor reset: the buffers still queued fill first. That takes at
   // most the sum of their durations; one deadline covers all four.
-  std::chrono::microseconds longest{0};
+  std::chrono::nanoseconds longest{0};
   for (const WAVEHDR& header : waveHeaders) {
     longest += bufferDuration(header.dwBufferLength, sampleRate);
   }

@@ -34,9 +34,6 @@ inline constexpr int kRingSize = 4;
 // scheduling.
 inline constexpr std::chrono::milliseconds kWaitSlack{100};
 
-// The duration of a buffer of the given length at the sample rate.
-std::chrono::microseconds bufferDuration(std::uint32_t bufferBytes, std::int32_t sampleRate);
-
 enum class StartOutcome {
   Started,
   OpenFailed,   // nothing changed

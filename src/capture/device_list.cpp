@@ -22,8 +22,7 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
 bool soundSystemReachable(WaveDriver& driver) {
   if (driver.waveInGetNumDevs() > 0) return true;
   WAVEINCAPS caps;
-  const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
-  return probe != MMSYSERR_NODRIVER && probe != MMSYSERR_NOTENABLED;
+  return !isServerGone(driver.waveInGetDevCaps(WAVE_MAPPER, caps));
 }
 
 std::int32_t keptSelection(std::int32_t remembered, std::uint32_t n) {

@@ -136,7 +136,7 @@ TEST(PulseCapture, ACounterComesBackInOrderWithoutGapsInsideABuffer) {
     ASSERT_EQ(i, nextIndex) << "buffers must come back in the order they were queued";
     nextIndex = (nextIndex + 1) % 4;
     ASSERT_EQ(rig.unprepare(i), MMSYSERR_NOERROR);
-    ASSERT_EQ(message.header->dwBytesRecorded, 1024u * 4);
+    ASSERT_EQ(message.header->dwBytesRecorded, 1024u * kBytesPerFrame);
     const std::int16_t* s = rig.buffers[static_cast<std::size_t>(i)].data();
     int k = 0;
     if (synced && silenceAtEnd && (s[0] != 0 || s[1] != 0)) {
@@ -173,7 +173,7 @@ TEST(PulseCapture, ACounterComesBackInOrderWithoutGapsInsideABuffer) {
   }
   EXPECT_TRUE(synced) << "the counter never arrived";
   const pulse::PulseStats stats = driver.stats();
-  EXPECT_LE(gapFrames * 4, stats.droppedBytes);
+  EXPECT_LE(gapFrames * kBytesPerFrame, stats.droppedBytes);
   EXPECT_EQ(stats.holeBytes, 0u);
   EXPECT_EQ(stats.timedOutWaits, 0);
   RecordProperty("fragment_bytes", static_cast<int>(stats.fragmentBytes));
