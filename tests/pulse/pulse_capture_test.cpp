@@ -77,7 +77,7 @@ TEST(PulseCapture, APlayedToneLandsInItsBinAndStopReturnsWithinItsBound) {
 
   analyser.stop();
   EXPECT_FALSE(analyser.capturing());
-  EXPECT_EQ(analyser.ring.timedOutWaits(), 0);
+  EXPECT_EQ(analyser.ring().timedOutWaits(), 0);
   EXPECT_EQ(analyser.skippedBlocks(), 0);
   EXPECT_EQ(driver.stats().timedOutWaits, 0);
 }
@@ -99,7 +99,7 @@ TEST(PulseCapture, StopRightAfterStartWaitsForTheQueuedBuffersWithinItsBound) {
   ASSERT_EQ(started.outcome, StartOutcome::Started) << started.errorText;
   analyser.stop();
   EXPECT_FALSE(analyser.capturing());
-  EXPECT_EQ(analyser.ring.timedOutWaits(), 0);
+  EXPECT_EQ(analyser.ring().timedOutWaits(), 0);
   // Every buffer was filled and announced before the device was closed.
   int data = 0;
   WaveMessage message;
@@ -198,7 +198,7 @@ TEST(PulseDeviceLost, TheServerKilledDuringACaptureEndsItCleanly) {
   ASSERT_TRUE(pump(queue, analyser, [&] { return watcher.lost > 0; })) << "no device-lost report";
   EXPECT_FALSE(analyser.capturing());
   EXPECT_EQ(watcher.lost, 1);
-  EXPECT_EQ(analyser.ring.timedOutWaits(), 0);
+  EXPECT_EQ(analyser.ring().timedOutWaits(), 0);
   EXPECT_EQ(driver.stats().deviceLostReports, 1);
   // The driver stays usable: with the server gone the lists are empty and opening says why.
   EXPECT_EQ(driver.waveInGetNumDevs(), 0u);
