@@ -1,6 +1,34 @@
 // The analyser without a window: settings, analysis state and the capture ring, and the block
 // handler that runs once for every full buffer. The window and the tools own one each and fill
 // in the display step through BlockObserver.
+//
+// Threads and re-entrancy, for the whole capture layer:
+// - Two threads. The analyser's (the window's UI thread, a tool's main thread) makes every call
+//   of Analyser, CaptureRing and WaveDriver, and runs every BlockObserver call. The driver's own
+//   thread makes none of them: it copies samples into queued buffers, hands each full one back
+//   and posts one WaveMessage to the NotificationTarget, whose queue the analyser's thread
+//   drains, in order, into handleMessage.
+// - The hand-over is the driver's lock. From waveInAddBuffer until waveInUnprepareHeader answers
+//   anything but WAVERR_STILLPLAYING (or waveInClose returns), a header and its buffer belong to
+//   the driver, and the analyser neither reads nor writes them. The driver fills, completes and
+//   gives back headers only under its lock, and prepare, add, unprepare and close take the same
+//   lock, so unprepare's answer is final: a header it gives back is never written again until it
+//   is queued again. (WHDR_DONE is also stored with release and loaded with acquire, which lets a
+//   reader outside the lock see it; the ring does not rely on that.) The handler reads only the
+//   shadows (CaptureRing::heldCurrent/heldPrevious), copied from slots given back, so a late
+//   block never reads a buffer the driver may be writing.
+// - Posting happens with the driver's lock held, so nothing arrives for a handle once its
+//   waveInClose has returned; post() therefore never calls back into the driver.
+// - Re-entrancy. levelsMeasured and displayStep run in the middle of a block and must not run an
+//   event loop. requeueFailed and deviceLost may (the window opens message boxes in them, and a
+//   box runs a nested event loop that keeps draining the queue into handleMessage). That is safe
+//   because each is the last thing its handler does: the ring and the working arrays are in a
+//   consistent state and nothing of the outer call is used after it returns. After requeueFailed
+//   the block index has not moved and the buffer is out of the driver's queue, so a nested block
+//   releases (a no-op) and handles that same buffer again; after deviceLost the capture has ended
+//   as by Stop, so nested notifications are handled as after Stop (the ring only advances) and a
+//   second WIM_DEVICE_LOST is ignored. A nested Start or Stop (a command from inside the box) finds
+//   the ring idle or capturing as any command would.
 #pragma once
 
 #include <array>
@@ -63,18 +91,19 @@ class Analyser {
   StartResult start(DeviceId id);
   // Stop, and the close of the window during a capture: bounded wait, close.
   void stop();
-  bool capturing() const { return ring.capturing; }
+  bool capturing() const { return ring_.capturing(); }
 
   // The message map: MM_WIM_DATA runs the block handler (unless it comes from a device other
   // than the one capturing); WIM_DEVICE_LOST from the open device ends the capture; everything
   // else is ignored.
   void handleMessage(const WaveMessage& message);
 
-  // The block handler, for the buffer at ring.blockIndex.
+  // The block handler, for the buffer at ring().blockIndex().
   void handleBlock();
 
-  AnalysisState analysis;
-  CaptureRing ring;
+  // The analysis state (engine, window table, long-time average) and the ring, for reading.
+  const AnalysisState& analysis() const { return analysis_; }
+  const CaptureRing& ring() const { return ring_; }
 
   // Per-block working arrays, kept here so that no block allocates or needs a large stack.
   struct BlockWork {
@@ -89,6 +118,8 @@ class Analyser {
   int skippedBlocks() const { return skippedBlocks_; }
 
  private:
+  AnalysisState analysis_;
+  CaptureRing ring_;
   Settings settings_;
   NotificationTarget& target_;
   BlockObserver* observer_ = nullptr;

@@ -10,17 +10,12 @@ namespace {
 constexpr std::chrono::microseconds kPollInterval{500};
 }  // namespace
 
-std::chrono::microseconds bufferDuration(std::uint32_t bufferBytes, std::int32_t sampleRate) {
-  const std::int64_t frames = bufferBytes / 4;
-  return std::chrono::microseconds(sampleRate > 0 ? frames * 1'000'000 / sampleRate : 0);
-}
-
 CaptureRing::CaptureRing(WaveDriver& driver) : driver_(driver) {}
 
 void CaptureRing::setHeader(int index, std::int32_t blockFrames) {
-  WAVEHDR& header = waveHeaders[index];
-  header.lpData = reinterpret_cast<char*>(sampleBuffers[index].data());
-  header.dwBufferLength = static_cast<std::uint32_t>(blockFrames) * 4;
+  WAVEHDR& header = waveHeaders_[index];
+  header.lpData = reinterpret_cast<char*>(sampleBuffers_[index].data());
+  header.dwBufferLength = static_cast<std::uint32_t>(blockFrames) * kBytesPerFrame;
   header.dwBytesRecorded = 0;
   header.dwUser = 0;
   header.dwFlags = 0;
@@ -35,37 +30,37 @@ StartResult CaptureRing::start(DeviceId id, std::int32_t rate, std::int32_t bloc
   if (opened != MMSYSERR_NOERROR) {
     return {StartOutcome::OpenFailed, opened, driver_.waveInGetErrorText(opened)};
   }
-  waveIn = handle;
-  sampleRate = rate;
+  waveIn_ = handle;
+  sampleRate_ = rate;
   // No device holds a buffer now: every shadow takes its slot as it stands, what the last
   // capture (and its late notifications) left there.
-  shadowBuffers = sampleBuffers;
+  shadowBuffers_ = sampleBuffers_;
 
   for (int i = 0; i < kRingSize; ++i) {
     setHeader(i, blockFrames);
-    driver_.waveInPrepareHeader(waveIn, &waveHeaders[i]);
-    const MMRESULT queued = driver_.waveInAddBuffer(waveIn, &waveHeaders[i]);
+    driver_.waveInPrepareHeader(waveIn_, &waveHeaders_[i]);
+    const MMRESULT queued = driver_.waveInAddBuffer(waveIn_, &waveHeaders_[i]);
     if (queued != MMSYSERR_NOERROR) {
       // Closing gives back the buffers queued so far; a later Start opens afresh.
-      driver_.waveInClose(waveIn);
-      waveIn = kNoWaveIn;
+      driver_.waveInClose(waveIn_);
+      waveIn_ = kNoWaveIn;
       return {StartOutcome::QueueFailed, queued, driver_.waveInGetErrorText(queued)};
     }
   }
-  blockIndex = 0;
-  const MMRESULT started = driver_.waveInStart(waveIn);
+  blockIndex_ = 0;
+  const MMRESULT started = driver_.waveInStart(waveIn_);
   if (started != MMSYSERR_NOERROR) {
-    driver_.waveInClose(waveIn);
-    waveIn = kNoWaveIn;
+    driver_.waveInClose(waveIn_);
+    waveIn_ = kNoWaveIn;
     return {StartOutcome::StartFailed, started, driver_.waveInGetErrorText(started)};
   }
-  capturing = true;
+  capturing_ = true;
   return {};
 }
 
 MMRESULT CaptureRing::unprepareUntil(int index, std::chrono::steady_clock::time_point deadline) {
   for (;;) {
-    const MMRESULT result = driver_.waveInUnprepareHeader(waveIn, &waveHeaders[index]);
+    const MMRESULT result = driver_.waveInUnprepareHeader(waveIn_, &waveHeaders_[index]);
     if (result != WAVERR_STILLPLAYING) return result;
     if (std::chrono::steady_clock::now() >= deadline) {
       ++timedOutWaits_;
@@ -78,36 +73,36 @@ MMRESULT CaptureRing::unprepareUntil(int index, std::chrono::steady_clock::time_
 bool CaptureRing::releaseCurrent() {
   // The notified buffer is normally given back already; allow it one buffer duration.
   const auto deadline = std::chrono::steady_clock::now() +
-                        bufferDuration(waveHeaders[blockIndex].dwBufferLength, sampleRate) +
+                        bufferDuration(waveHeaders_[blockIndex_].dwBufferLength, sampleRate_) +
                         kWaitSlack;
-  return unprepareUntil(blockIndex, deadline) != WAVERR_STILLPLAYING;
+  return unprepareUntil(blockIndex_, deadline) != WAVERR_STILLPLAYING;
 }
 
 void CaptureRing::keepCurrent() {
-  shadowBuffers[static_cast<std::size_t>(blockIndex)] =
-      sampleBuffers[static_cast<std::size_t>(blockIndex)];
+  shadowBuffers_[static_cast<std::size_t>(blockIndex_)] =
+      sampleBuffers_[static_cast<std::size_t>(blockIndex_)];
 }
 
 MMRESULT CaptureRing::requeueCurrent(std::int32_t blockFrames) {
-  setHeader(blockIndex, blockFrames);
-  driver_.waveInPrepareHeader(waveIn, &waveHeaders[blockIndex]);
-  return driver_.waveInAddBuffer(waveIn, &waveHeaders[blockIndex]);
+  setHeader(blockIndex_, blockFrames);
+  driver_.waveInPrepareHeader(waveIn_, &waveHeaders_[blockIndex_]);
+  return driver_.waveInAddBuffer(waveIn_, &waveHeaders_[blockIndex_]);
 }
 
 void CaptureRing::stop() {
-  if (!capturing) return;
+  if (!capturing_) return;
   // The device is neither stopped nor reset: the buffers still queued fill first. That takes at
   // most the sum of their durations; one deadline covers all four.
-  std::chrono::microseconds longest{0};
-  for (const WAVEHDR& header : waveHeaders) {
-    longest += bufferDuration(header.dwBufferLength, sampleRate);
+  std::chrono::nanoseconds longest{0};
+  for (const WAVEHDR& header : waveHeaders_) {
+    longest += bufferDuration(header.dwBufferLength, sampleRate_);
   }
   const auto deadline = std::chrono::steady_clock::now() + longest + kWaitSlack;
   for (int i = 0; i < kRingSize; ++i) unprepareUntil(i, deadline);
   // Closing also takes back any buffer a hung device still held, so none is written after this.
-  driver_.waveInClose(waveIn);
-  waveIn = kNoWaveIn;
-  capturing = false;
+  driver_.waveInClose(waveIn_);
+  waveIn_ = kNoWaveIn;
+  capturing_ = false;
 }
 
 }  // namespace kestrel

@@ -34,9 +34,6 @@ inline constexpr int kRingSize = 4;
 // scheduling.
 inline constexpr std::chrono::milliseconds kWaitSlack{100};
 
-// The duration of a buffer of the given length at the sample rate.
-std::chrono::microseconds bufferDuration(std::uint32_t bufferBytes, std::int32_t sampleRate);
-
 enum class StartOutcome {
   Started,
   OpenFailed,   // nothing changed
@@ -73,46 +70,63 @@ class CaptureRing {
   // Queues the current buffer again with blockFrames frames. The driver's result.
   MMRESULT requeueCurrent(std::int32_t blockFrames);
 
-  void advance() { blockIndex = (blockIndex + 1) % kRingSize; }
+  void advance() { blockIndex_ = (blockIndex_ + 1) % kRingSize; }
 
-  // A whole buffer of the ring, as the device fills it: 4096 interleaved stereo frames. Only
-  // the current buffer, between its release and its requeue, may be touched.
-  std::span<std::int16_t> buffer(int index) {
-    return sampleBuffers[static_cast<std::size_t>(index)];
-  }
-  std::span<std::int16_t> current() { return buffer(blockIndex); }
+  // The current buffer, as the device fills it: only between its release and its requeue may it
+  // be written (the self-test) or read.
+  std::span<std::int16_t> current() { return slot(blockIndex_); }
 
   // After the release of the current buffer (and the self-test's writing): its shadow is
   // refreshed from it, whole.
   void keepCurrent();
   // What the handler reads: the shadows of the current and the previous buffer, whole.
-  std::span<const std::int16_t> heldCurrent() const { return held(blockIndex); }
+  std::span<const std::int16_t> heldCurrent() const { return held(blockIndex_); }
   std::span<const std::int16_t> heldPrevious() const {
-    return held((blockIndex + kRingSize - 1) % kRingSize);
+    return held((blockIndex_ + kRingSize - 1) % kRingSize);
   }
+
+  // --- for reading only (tests, diagnostics); a buffer or header the device holds may change
+  // under the reader, so look at them while no capture runs, or at a slot given back.
+  // A whole buffer of the ring: 4096 interleaved stereo frames.
+  std::span<const std::int16_t> buffer(int index) const {
+    return sampleBuffers_[static_cast<std::size_t>(index)];
+  }
+  // The shadow of slot index, as the handler reads it.
+  std::span<const std::int16_t> shadow(int index) const { return held(index); }
+  const WAVEHDR& header(int index) const { return waveHeaders_[static_cast<std::size_t>(index)]; }
+  const std::array<WAVEHDR, kRingSize>& headers() const { return waveHeaders_; }
+  // The slot of the block to be handled next.
+  std::int32_t blockIndex() const { return blockIndex_; }
+  // The open device; kNoWaveIn when none.
+  HWAVEIN handle() const { return waveIn_; }
+  bool capturing() const { return capturing_; }
+  // The rate the open device runs at (the last one opened when none is).
+  std::int32_t sampleRate() const { return sampleRate_; }
 
   // How many waits ran out since construction (a device that did not give a buffer back).
   int timedOutWaits() const { return timedOutWaits_; }
 
-  // Interleaved left/right 16-bit frames, 16384 bytes each: the memory the device fills.
-  std::array<std::array<std::int16_t, 2 * kBufferFrames>, kRingSize> sampleBuffers{};
-  // The shadows the handler reads, one per slot; the device never touches them.
-  std::array<std::array<std::int16_t, 2 * kBufferFrames>, kRingSize> shadowBuffers{};
-  std::array<WAVEHDR, kRingSize> waveHeaders{};
-  std::int32_t blockIndex = 0;
-  HWAVEIN waveIn = kNoWaveIn;
-  bool capturing = false;
-  std::int32_t sampleRate = kDefaultSampleRate;  // the rate the open device runs at
-
  private:
   void setHeader(int index, std::int32_t blockFrames);
+  std::span<std::int16_t> slot(int index) {
+    return sampleBuffers_[static_cast<std::size_t>(index)];
+  }
   std::span<const std::int16_t> held(int index) const {
-    return shadowBuffers[static_cast<std::size_t>(index)];
+    return shadowBuffers_[static_cast<std::size_t>(index)];
   }
   // Unprepares header index until the device lets it go or the deadline passes.
   MMRESULT unprepareUntil(int index, std::chrono::steady_clock::time_point deadline);
 
   WaveDriver& driver_;
+  // Interleaved left/right 16-bit frames, 16384 bytes each: the memory the device fills.
+  std::array<std::array<std::int16_t, 2 * kBufferFrames>, kRingSize> sampleBuffers_{};
+  // The shadows the handler reads, one per slot; the device never touches them.
+  std::array<std::array<std::int16_t, 2 * kBufferFrames>, kRingSize> shadowBuffers_{};
+  std::array<WAVEHDR, kRingSize> waveHeaders_{};
+  std::int32_t blockIndex_ = 0;
+  HWAVEIN waveIn_ = kNoWaveIn;
+  bool capturing_ = false;
+  std::int32_t sampleRate_ = kDefaultSampleRate;
   int timedOutWaits_ = 0;
 };
 

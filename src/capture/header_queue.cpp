@@ -23,14 +23,14 @@ void markHeaderDone(WAVEHDR* header, std::uint32_t bytesRecorded) {
 }
 
 MMRESULT HeaderQueue::prepare(WAVEHDR* header) {
-  if (header == nullptr) return MMSYSERR_INVALPARAM;
+  if (const MMRESULT r = checks::header(header); r != MMSYSERR_NOERROR) return r;
   const std::uint32_t flags = loadHeaderFlags(header);
   if ((flags & WHDR_INQUEUE) == 0) storeHeaderFlags(header, flags | WHDR_PREPARED);
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT HeaderQueue::add(WAVEHDR* header) {
-  if (!usable(header)) return MMSYSERR_INVALPARAM;
+  if (const MMRESULT r = checks::queuedHeader(header); r != MMSYSERR_NOERROR) return r;
   const std::uint32_t flags = loadHeaderFlags(header);
   if ((flags & WHDR_PREPARED) == 0) return WAVERR_UNPREPARED;
   if ((flags & WHDR_INQUEUE) != 0 || holds(header)) return WAVERR_STILLPLAYING;

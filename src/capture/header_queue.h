@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "capture/driver_checks.h"
 #include "capture/wave_driver.h"
 
 namespace kestrel {
@@ -26,11 +27,7 @@ class HeaderQueue {
  public:
   static constexpr std::size_t kCapacity = 16;  // the analyser hands out four
 
-  // --- the analyser's calls, checked as every driver checks them
-  // A header a driver can take at all: there, and with a buffer if it has a length.
-  static bool usable(const WAVEHDR* header) {
-    return header != nullptr && (header->lpData != nullptr || header->dwBufferLength == 0);
-  }
+  // --- the analyser's calls, checked as every driver checks them (driver_checks.h)
   // Sets WHDR_PREPARED unless the header is queued (a queued header is the device's).
   static MMRESULT prepare(WAVEHDR* header);
   // Takes a prepared header into the queue (WHDR_INQUEUE set, WHDR_DONE cleared).

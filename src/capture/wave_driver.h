@@ -14,7 +14,7 @@ namespace kestrel {
 struct WaveMessage {
   MessageId message = 0;
   HWAVEIN device = kNoWaveIn;
-  WAVEHDR* header = nullptr;
+  const WAVEHDR* header = nullptr;  // which header; it is given back through unprepare
 };
 
 // Receives the notifications of an open device. Threads: post() is called on the driver's own

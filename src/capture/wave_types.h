@@ -3,6 +3,7 @@
 // whole strings, so no device name is ever cut short.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -26,6 +27,13 @@ inline constexpr MMRESULT WAVERR_BADFORMAT = 32;     // format not accepted
 inline constexpr MMRESULT WAVERR_STILLPLAYING = 33;  // the device still holds the buffer
 inline constexpr MMRESULT WAVERR_UNPREPARED = 34;    // header not prepared
 
+// Whether a result says the sound server itself is missing rather than one device: there is none
+// to ask (MMSYSERR_NODRIVER), or one accepts connections and does not answer in time
+// (MMSYSERR_NOTENABLED).
+constexpr bool isServerGone(MMRESULT code) {
+  return code == MMSYSERR_NODRIVER || code == MMSYSERR_NOTENABLED;
+}
+
 // Device ids run 0 .. n-1; -1 asks for the system's default input.
 using DeviceId = std::int32_t;
 inline constexpr DeviceId WAVE_MAPPER = -1;
@@ -47,6 +55,16 @@ inline constexpr std::uint32_t CALLBACK_WINDOW = 0x00010000;
 
 inline constexpr std::uint16_t WAVE_FORMAT_PCM = 1;
 
+// One frame of the one format the analyser records in: a left and a right 16-bit sample.
+inline constexpr std::uint32_t kBytesPerFrame = 4;
+
+// How long the device takes to fill a buffer of bufferBytes at sampleRate (0 for no rate).
+constexpr std::chrono::nanoseconds bufferDuration(std::uint32_t bufferBytes,
+                                                  std::int32_t sampleRate) {
+  const std::int64_t frames = bufferBytes / kBytesPerFrame;
+  return std::chrono::nanoseconds(sampleRate > 0 ? frames * 1'000'000'000 / sampleRate : 0);
+}
+
 struct WAVEFORMATEX {
   std::uint16_t wFormatTag = 0;
   std::uint16_t nChannels = 0;
@@ -63,8 +81,8 @@ constexpr WAVEFORMATEX pcmStereo16(std::uint32_t sampleRate) {
   format.wFormatTag = WAVE_FORMAT_PCM;
   format.nChannels = 2;
   format.nSamplesPerSec = sampleRate;
-  format.nAvgBytesPerSec = sampleRate * 4;
-  format.nBlockAlign = 4;
+  format.nAvgBytesPerSec = sampleRate * kBytesPerFrame;
+  format.nBlockAlign = kBytesPerFrame;
   format.wBitsPerSample = 16;
   format.cbSize = 0;
   return format;
@@ -74,9 +92,9 @@ constexpr WAVEFORMATEX pcmStereo16(std::uint32_t sampleRate) {
 // rate whose byte rate fits in 32 bits, and nothing appended (cbSize 0).
 constexpr bool isPcmStereo16(const WAVEFORMATEX& format) {
   return format.wFormatTag == WAVE_FORMAT_PCM && format.nChannels == 2 &&
-         format.wBitsPerSample == 16 && format.nBlockAlign == 4 && format.nSamplesPerSec > 0 &&
-         format.nSamplesPerSec <= 0xFFFFFFFFu / 4 &&
-         format.nAvgBytesPerSec == format.nSamplesPerSec * 4 && format.cbSize == 0;
+         format.wBitsPerSample == 16 && format.nBlockAlign == kBytesPerFrame &&
+         format.nSamplesPerSec > 0 && format.nSamplesPerSec <= 0xFFFFFFFFu / kBytesPerFrame &&
+         format.nAvgBytesPerSec == format.nSamplesPerSec * kBytesPerFrame && format.cbSize == 0;
 }
 
 // Header flags
@@ -114,7 +132,11 @@ inline constexpr std::uint32_t WAVE_FORMAT_4S16 = 0x0800;
 inline constexpr std::uint32_t kAllWaveFormats = 0x0FFF;
 
 struct WAVEINCAPS {
-  std::string szPname;          // product name, whole
+  std::string szPname;  // product name, whole
+  // What the sound server calls the input (PulseAudio's source name, "alsa_input.usb-..."):
+  // unique among its inputs and kept while it exists, so a choice follows the input itself
+  // when the list is rebuilt. Not for showing: szPname is the name users know.
+  std::string szId;
   std::uint32_t dwFormats = 0;  // WAVE_FORMAT_* bits
   std::uint16_t wChannels = 0;
 };

@@ -61,13 +61,12 @@ class PaintArea final : public QObject {
 TEST(WindowCapture, StartAndStopSwitchTheControlsAndBlocksAreDrawn) {
   WindowRig rig(inputs({"Line in"}, sim::sine(1000, 16000)));
   app::TForm1& w = rig.w();
-  w.analyser().analysis.average.avgCount = 40;
   w.StartButton->click();
   EXPECT_TRUE(w.analyser().capturing());
   EXPECT_EQ(w.StartButton->text(), "&Stop");
   EXPECT_FALSE(w.DeviceSelectCombo->isEnabled());
   EXPECT_FALSE(w.Samplerate1->menuAction()->isEnabled());
-  EXPECT_EQ(w.analyser().analysis.average.avgCount, -5);  // a fresh average
+  EXPECT_EQ(w.analyser().analysis().average.avgCount, -5);  // a fresh average
   rig.deliver(3);
   // 1 kHz at 21.5 Hz per bin: the trace peaks at x 46, high in the plot.
   const QImage shown = w.Panel1->grab().toImage();
@@ -79,6 +78,12 @@ TEST(WindowCapture, StartAndStopSwitchTheControlsAndBlocksAreDrawn) {
   expectIdle(w);
   EXPECT_EQ(rig.driver.stats().openHandles, 0);
   EXPECT_TRUE(rig.boxes.shown.empty());
+  // Stop leaves the average as it ran; the next Start begins a fresh one.
+  ASSERT_NE(w.analyser().analysis().average.avgCount, -5);
+  w.StartButton->click();
+  EXPECT_EQ(w.analyser().analysis().average.avgCount, -5);
+  w.StartButton->click();
+  expectIdle(w);
 }
 
 // The hand-over as it runs in the program: the device fills buffers on its own thread, at the
@@ -98,13 +103,12 @@ TEST(WindowCapture, BuffersFilledOnTheDevicesOwnThreadReachTheHandlerInOrder) {
   bool inOrder = true;
   const bool done = testing::eventually([&] {
     const Analyser& a = w.analyser();
-    const std::int32_t handled = a.analysis.average.avgCount + 5;
+    const std::int32_t handled = a.analysis().average.avgCount + 5;
     if (handled >= 2) {
       // The last block's two halves were successive buffers: the counter runs on across them.
       // (Between blocks the ring already names the next buffer as the current one.)
-      const auto last = a.ring.heldPrevious();
-      const auto before =
-          a.ring.shadowBuffers[static_cast<std::size_t>((a.ring.blockIndex + 2) % 4)];
+      const auto last = a.ring().heldPrevious();
+      const auto before = a.ring().shadow((a.ring().blockIndex() + 2) % 4);
       const auto expected = static_cast<std::uint16_t>(before[2 * 511] + 1);
       inOrder = inOrder && static_cast<std::uint16_t>(last[0]) == expected;
       ++checked;
@@ -112,7 +116,7 @@ TEST(WindowCapture, BuffersFilledOnTheDevicesOwnThreadReachTheHandlerInOrder) {
     return handled >= kBlocks;
   });
   w.StartButton->click();
-  ASSERT_TRUE(done) << "blocks handled: " << w.analyser().analysis.average.avgCount + 5;
+  ASSERT_TRUE(done) << "blocks handled: " << w.analyser().analysis().average.avgCount + 5;
   expectIdle(w);
   EXPECT_TRUE(inOrder);
   EXPECT_GT(checked, 0);
@@ -172,7 +176,7 @@ TEST(WindowCapture, NotificationsAfterStopDrawNothing) {
   rig.pump();
   EXPECT_EQ(w.notifications().size(), 0u);
   EXPECT_TRUE(paints.area.empty());
-  EXPECT_EQ(w.analyser().ring.blockIndex, 2);  // advanced past the four late buffers
+  EXPECT_EQ(w.analyser().ring().blockIndex(), 2);  // advanced past the four late buffers
 }
 
 // Stop then Start at once, with buffers of the first capture still on their way, and Alt+S held
@@ -189,11 +193,11 @@ TEST(WindowCapture, StopThenStartAtOnceKeepsTheRingInStep) {
   }
   ASSERT_TRUE(w.analyser().capturing());
   rig.pump();  // the last press's buffer: the first block of the last capture
-  EXPECT_EQ(w.analyser().ring.blockIndex, 1);
+  EXPECT_EQ(w.analyser().ring().blockIndex(), 1);
   rig.deliver(5);
-  EXPECT_EQ(w.analyser().ring.blockIndex, 2);
+  EXPECT_EQ(w.analyser().ring().blockIndex(), 2);
   EXPECT_EQ(w.analyser().skippedBlocks(), 0);
-  EXPECT_EQ(w.analyser().ring.timedOutWaits(), 0);
+  EXPECT_EQ(w.analyser().ring().timedOutWaits(), 0);
   EXPECT_TRUE(rig.boxes.shown.empty());
 }
 
@@ -323,7 +327,7 @@ TEST(WindowCapture, ARealModalBoxKeepsTheCaptureRunning) {
   });
   w.Releasenotes1->trigger();  // returns when the box is closed
   EXPECT_EQ(blocks, 6);
-  EXPECT_EQ(w.analyser().ring.blockIndex, 2);  // six blocks handled inside the box's loop
+  EXPECT_EQ(w.analyser().ring().blockIndex(), 2);  // six blocks handled inside the box's loop
   w.close();
 }
 
@@ -388,10 +392,10 @@ TEST(WindowCapture, AnFftSizeChangeDuringACaptureReachesTheNextBlocks) {
   app::TForm1& w = rig.w();
   w.StartButton->click();
   rig.deliver(1);
-  for (const WAVEHDR& h : w.analyser().ring.waveHeaders) EXPECT_EQ(h.dwBufferLength, 4096u);
+  for (const WAVEHDR& h : w.analyser().ring().headers()) EXPECT_EQ(h.dwBufferLength, 4096u);
   w.N40961->trigger();
   rig.deliver(4);
-  for (const WAVEHDR& h : w.analyser().ring.waveHeaders) EXPECT_EQ(h.dwBufferLength, 8192u);
+  for (const WAVEHDR& h : w.analyser().ring().headers()) EXPECT_EQ(h.dwBufferLength, 8192u);
   EXPECT_EQ(w.view().bandwidthLabel(), "(Approx 11Hz bandwidth per FFT-bin)");
   EXPECT_EQ(w.BandwidthLabel->text(), "(Approx 11Hz bandwidth per FFT-bin)");
 }

@@ -61,8 +61,12 @@ TEST(WindowCommands, EachCommandMarksItsItemAndRedrawsWhatShowsIt) {
     PaintCounter paints({w.Image1, w.Image2, w.Panel1});
     for (int time = 1; time <= 2; ++time) {
       SCOPED_TRACE(time);
+      // An average that runs, as after a capture: one block, then Stop.
+      w.StartButton->click();
+      rig.deliver(1);
+      w.StartButton->click();
+      ASSERT_NE(w.analyser().analysis().average.avgCount, -5);
       paints.clear();
-      w.analyser().analysis.average.avgCount = 12;  // as after twelve blocks of a capture
       if (auto* a = w.findChild<QAction*>(c.item)) {
         a->trigger();
         EXPECT_TRUE(a->isChecked());
@@ -77,7 +81,7 @@ TEST(WindowCommands, EachCommandMarksItsItemAndRedrawsWhatShowsIt) {
       EXPECT_EQ(paints.painted(w.Image2) > 0, c.frequencyRuler);
       EXPECT_EQ(paints.painted(w.Panel1) == w.Panel1->width() * w.Panel1->height(), c.plot);
       EXPECT_EQ(w.view().panelColour(), c.panel);
-      EXPECT_EQ(w.analyser().analysis.average.avgCount == -5, c.averageRestarted);
+      EXPECT_EQ(w.analyser().analysis().average.avgCount == -5, c.averageRestarted);
     }
   }
 }
@@ -112,13 +116,13 @@ TEST(WindowCommands, ChannelAndSelfTestTakeEffectAtTheNextBlock) {
   app::TForm1& w = rig.w();
   w.StartButton->click();
   rig.deliver(8);
-  const std::int32_t count = w.analyser().analysis.average.avgCount;
+  const std::int32_t count = w.analyser().analysis().average.avgCount;
   w.AnRightRB->click();
   EXPECT_EQ(w.view().settings().channelMode, ChannelMode::Right);
   w.SelfTestCheckBox->click();
   EXPECT_TRUE(w.view().settings().selfTest);
   rig.deliver(1);
-  EXPECT_EQ(w.analyser().analysis.average.avgCount, count + 1);
+  EXPECT_EQ(w.analyser().analysis().average.avgCount, count + 1);
 }
 
 }  // namespace

@@ -113,7 +113,7 @@ TEST(WindowCapabilities, HelpShowsTheReportModallyWhileBlocksAreDrawn) {
   w.Devicecapabilities1->trigger();  // returns when OK is pressed
   EXPECT_TRUE(modal);
   EXPECT_EQ(delivered, 3);
-  EXPECT_EQ(w.analyser().ring.blockIndex, 3);
+  EXPECT_EQ(w.analyser().ring().blockIndex(), 3);
   EXPECT_EQ(dialog.result(), QDialog::Accepted);
   const std::vector<std::string> report = capabilitiesReport(rig.driver);
   const QStringList lines = dialog.Memo1->toPlainText().split('\n');

@@ -142,7 +142,7 @@ TEST(WindowSilentServer, EveryActionReturnsWithinTheBudgetAndSaysWhy) {
 // How many blocks the window's handler has run since Start (the average's block clock starts
 // at -5).
 int blocksSinceStart(app::TForm1& w) {
-  return w.analyser().analysis.average.avgCount + 5;
+  return w.analyser().analysis().average.avgCount + 5;
 }
 
 TEST(WindowServerRestart, TheListFindsTheNewServerAndStartRecords) {

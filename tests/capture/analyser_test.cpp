@@ -48,12 +48,12 @@ TEST(Ring, StopWaitsForTheQueuedBuffersThenCloses) {
   EXPECT_EQ(stats.delivered, 6);  // the four still queued were filled before the close
   EXPECT_EQ(stats.openHandles, 0);
   EXPECT_EQ(stats.closes, 1);
-  EXPECT_EQ(rig.analyser->ring.timedOutWaits(), 0);
+  EXPECT_EQ(rig.analyser->ring().timedOutWaits(), 0);
 
   // Their notifications arrive late: nothing is analysed, the index only advances.
   rig.pump();
   EXPECT_EQ(rig.observer.blocks.size(), 2u);
-  EXPECT_EQ(rig.analyser->ring.blockIndex, 2);
+  EXPECT_EQ(rig.analyser->ring().blockIndex(), 2);
   EXPECT_EQ(rig.driver.stats().addBufferCalls, 6);
 }
 
@@ -68,10 +68,10 @@ TEST(Ring, NotificationsOfAnEarlierCaptureNeverReachTheNextOne) {
   ASSERT_EQ(rig.queue.size(), 4u);
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
   rig.pump();  // the old four: ignored
-  EXPECT_EQ(rig.analyser->ring.blockIndex, 0);
+  EXPECT_EQ(rig.analyser->ring().blockIndex(), 0);
   rig.deliver(2);
   ASSERT_EQ(rig.observer.blocks.size(), 3u);
-  EXPECT_EQ(rig.analyser->ring.blockIndex, 2);
+  EXPECT_EQ(rig.analyser->ring().blockIndex(), 2);
   EXPECT_EQ(rig.analyser->skippedBlocks(), 0);
   // The new capture's first block continues the counter after the old capture's last buffer.
   EXPECT_EQ(rig.observer.blocks[1].current[0], counterLeft(5 * 1024));
@@ -84,10 +84,10 @@ TEST(Ring, SecondStartBeginsAtBufferZeroWithAFreshAverage) {
   rig.deliver(9);
   rig.analyser->stop();
   rig.pump();
-  EXPECT_NE(rig.analyser->analysis.average.avgCount, -5);
+  EXPECT_NE(rig.analyser->analysis().average.avgCount, -5);
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
-  EXPECT_EQ(rig.analyser->ring.blockIndex, 0);
-  EXPECT_EQ(rig.analyser->analysis.average.avgCount, -5);
+  EXPECT_EQ(rig.analyser->ring().blockIndex(), 0);
+  EXPECT_EQ(rig.analyser->analysis().average.avgCount, -5);
   EXPECT_EQ(rig.driver.stats().openHandles, 1);
 }
 
@@ -145,7 +145,7 @@ TEST(Ring, StopReturnsWhenTheDeviceNeverGivesABufferBack) {
   rig.driver.holdBuffer(1);  // the next buffer, and the rest queued behind it, never come back
   rig.analyser->stop();      // bounded: four blocks of 10.7 ms plus the allowance
   EXPECT_FALSE(rig.analyser->capturing());
-  EXPECT_GE(rig.analyser->ring.timedOutWaits(), 1);
+  EXPECT_GE(rig.analyser->ring().timedOutWaits(), 1);
   EXPECT_EQ(rig.driver.stats().openHandles, 0);
 }
 
@@ -157,10 +157,10 @@ TEST(Ring, NotificationForABufferTheDeviceStillHoldsSkipsTheBlock) {
   rig.deliver(1);
   rig.driver.holdBuffer(1);
   // A notification naming buffer 1, which the device has not given back.
-  rig.queue.post({MM_WIM_DATA, rig.analyser->ring.waveIn, &rig.analyser->ring.waveHeaders[1]});
+  rig.queue.post({MM_WIM_DATA, rig.analyser->ring().handle(), &rig.analyser->ring().header(1)});
   rig.pump();
   EXPECT_EQ(rig.analyser->skippedBlocks(), 1);
-  EXPECT_EQ(rig.analyser->ring.blockIndex, 1);
+  EXPECT_EQ(rig.analyser->ring().blockIndex(), 1);
   EXPECT_EQ(rig.observer.blocks.size(), 1u);
 }
 
@@ -171,7 +171,7 @@ TEST(Ring, RequeueFailureKeepsTheBufferAndTheCaptureRunsOneBlockBehind) {
   rig.deliver(1);
   ASSERT_EQ(rig.observer.requeueFailures.size(), 1u);
   EXPECT_EQ(rig.observer.requeueFailures[0], MMSYSERR_NOMEM);
-  EXPECT_EQ(rig.analyser->ring.blockIndex, 0);
+  EXPECT_EQ(rig.analyser->ring().blockIndex(), 0);
   EXPECT_TRUE(rig.analyser->capturing());
 
   rig.deliver(2);
@@ -179,7 +179,7 @@ TEST(Ring, RequeueFailureKeepsTheBufferAndTheCaptureRunsOneBlockBehind) {
   // The failed buffer is analysed again, then each notification takes the buffer behind it.
   EXPECT_EQ(rig.observer.blocks[1].current, rig.observer.blocks[0].current);
   EXPECT_EQ(rig.observer.blocks[2].current[0], counterLeft(1024));
-  EXPECT_EQ(rig.analyser->ring.blockIndex, 2);
+  EXPECT_EQ(rig.analyser->ring().blockIndex(), 2);
 }
 
 TEST(Ring, DeviceLostDuringCaptureEndsItAtOnce) {
@@ -191,7 +191,7 @@ TEST(Ring, DeviceLostDuringCaptureEndsItAtOnce) {
   EXPECT_FALSE(rig.analyser->capturing());
   EXPECT_EQ(rig.observer.lost, 1);
   EXPECT_EQ(rig.driver.stats().openHandles, 0);
-  EXPECT_EQ(rig.analyser->ring.timedOutWaits(), 0);
+  EXPECT_EQ(rig.analyser->ring().timedOutWaits(), 0);
   rig.deliver(1);
   EXPECT_EQ(rig.observer.blocks.size(), 2u);
 }
@@ -208,7 +208,7 @@ TEST(Ring, FftSizeChangeDuringCaptureTakesEffectAtTheNextBlock) {
   // Buffers queued before the change were filled at the old length; every requeue since uses
   // the new one.
   EXPECT_EQ(rig.observer.blocks[1].current[2 * 1023], counterLeft(2047));
-  for (const WAVEHDR& header : rig.analyser->ring.waveHeaders) {
+  for (const WAVEHDR& header : rig.analyser->ring().headers()) {
     EXPECT_EQ(header.dwBufferLength, 8192u);
   }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -98,7 +99,8 @@ TEST(LateBlock, TheFirstBlockOfASecondCaptureReadsBufferThreeAsTheLastCaptureLef
   rig.deliver(5);        // blocks 0..4: buffers 0, 1, 2, 3, 0
   rig.analyser->stop();  // fills 1, 2, 3, 0 with blocks 5..8
   rig.pump();            // their late notifications
-  const auto left = rig.analyser->ring.sampleBuffers[3];
+  const std::span<const std::int16_t> slot = rig.analyser->ring().buffer(3);
+  const std::vector<std::int16_t> left(slot.begin(), slot.end());  // as the capture left it
   ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
   rig.deliver(1);
   ASSERT_EQ(rig.observer.blocks.size(), 6u);

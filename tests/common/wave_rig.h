@@ -39,7 +39,7 @@ struct WaveRig {
     WAVEHDR& header = headers[static_cast<std::size_t>(i)];
     header = WAVEHDR{};
     header.lpData = reinterpret_cast<char*>(buffers[static_cast<std::size_t>(i)].data());
-    header.dwBufferLength = static_cast<std::uint32_t>(bufferFrames) * 4;
+    header.dwBufferLength = static_cast<std::uint32_t>(bufferFrames) * kBytesPerFrame;
     driver.waveInPrepareHeader(handle, &header);
     return driver.waveInAddBuffer(handle, &header);
   }

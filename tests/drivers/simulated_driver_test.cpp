@@ -34,7 +34,7 @@ TEST(SimulatedDriver, FillsBuffersInQueueOrderWithoutGapOrOverlap) {
     rig.expectData(i);
     WAVEHDR& header = rig.headers[static_cast<std::size_t>(i)];
     EXPECT_EQ(flagsOf(header) & (WHDR_DONE | WHDR_INQUEUE), WHDR_DONE);
-    ASSERT_EQ(header.dwBytesRecorded, static_cast<std::uint32_t>(queuedFrames[i]) * 4);
+    ASSERT_EQ(header.dwBytesRecorded, static_cast<std::uint32_t>(queuedFrames[i]) * kBytesPerFrame);
     expectCounterFrames(rig.samples(i), queuedFrames[i], next);
     ASSERT_EQ(rig.unprepare(i), MMSYSERR_NOERROR);
     EXPECT_EQ(flagsOf(header) & WHDR_PREPARED, 0u);
@@ -149,10 +149,10 @@ TEST(SimulatedDriver, RendersIntoAMisalignedBuffer) {
   SimulatedDriver driver(counterConfig());
   WaveRig rig(driver);
   ASSERT_EQ(rig.open(0), MMSYSERR_NOERROR);
-  alignas(4) std::array<char, 4 * 300 + 1> bytes{};
+  alignas(4) std::array<char, kBytesPerFrame * 300 + 1> bytes{};
   WAVEHDR header;
   header.lpData = bytes.data() + 1;
-  header.dwBufferLength = 4 * 300;
+  header.dwBufferLength = kBytesPerFrame * 300;
   ASSERT_EQ(driver.waveInPrepareHeader(rig.handle, &header), MMSYSERR_NOERROR);
   ASSERT_EQ(driver.waveInAddBuffer(rig.handle, &header), MMSYSERR_NOERROR);
   ASSERT_EQ(driver.waveInStart(rig.handle), MMSYSERR_NOERROR);

@@ -77,7 +77,7 @@ TEST(PulseCapture, APlayedToneLandsInItsBinAndStopReturnsWithinItsBound) {
 
   analyser.stop();
   EXPECT_FALSE(analyser.capturing());
-  EXPECT_EQ(analyser.ring.timedOutWaits(), 0);
+  EXPECT_EQ(analyser.ring().timedOutWaits(), 0);
   EXPECT_EQ(analyser.skippedBlocks(), 0);
   EXPECT_EQ(driver.stats().timedOutWaits, 0);
 }
@@ -99,7 +99,7 @@ TEST(PulseCapture, StopRightAfterStartWaitsForTheQueuedBuffersWithinItsBound) {
   ASSERT_EQ(started.outcome, StartOutcome::Started) << started.errorText;
   analyser.stop();
   EXPECT_FALSE(analyser.capturing());
-  EXPECT_EQ(analyser.ring.timedOutWaits(), 0);
+  EXPECT_EQ(analyser.ring().timedOutWaits(), 0);
   // Every buffer was filled and announced before the device was closed.
   int data = 0;
   WaveMessage message;
@@ -136,7 +136,7 @@ TEST(PulseCapture, ACounterComesBackInOrderWithoutGapsInsideABuffer) {
     ASSERT_EQ(i, nextIndex) << "buffers must come back in the order they were queued";
     nextIndex = (nextIndex + 1) % 4;
     ASSERT_EQ(rig.unprepare(i), MMSYSERR_NOERROR);
-    ASSERT_EQ(message.header->dwBytesRecorded, 1024u * 4);
+    ASSERT_EQ(message.header->dwBytesRecorded, 1024u * kBytesPerFrame);
     const std::int16_t* s = rig.buffers[static_cast<std::size_t>(i)].data();
     int k = 0;
     if (synced && silenceAtEnd && (s[0] != 0 || s[1] != 0)) {
@@ -173,7 +173,7 @@ TEST(PulseCapture, ACounterComesBackInOrderWithoutGapsInsideABuffer) {
   }
   EXPECT_TRUE(synced) << "the counter never arrived";
   const pulse::PulseStats stats = driver.stats();
-  EXPECT_LE(gapFrames * 4, stats.droppedBytes);
+  EXPECT_LE(gapFrames * kBytesPerFrame, stats.droppedBytes);
   EXPECT_EQ(stats.holeBytes, 0u);
   EXPECT_EQ(stats.timedOutWaits, 0);
   RecordProperty("fragment_bytes", static_cast<int>(stats.fragmentBytes));
@@ -198,7 +198,7 @@ TEST(PulseDeviceLost, TheServerKilledDuringACaptureEndsItCleanly) {
   ASSERT_TRUE(pump(queue, analyser, [&] { return watcher.lost > 0; })) << "no device-lost report";
   EXPECT_FALSE(analyser.capturing());
   EXPECT_EQ(watcher.lost, 1);
-  EXPECT_EQ(analyser.ring.timedOutWaits(), 0);
+  EXPECT_EQ(analyser.ring().timedOutWaits(), 0);
   EXPECT_EQ(driver.stats().deviceLostReports, 1);
   // The driver stays usable: with the server gone the lists are empty and opening says why.
   EXPECT_EQ(driver.waveInGetNumDevs(), 0u);

@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
       std::equal(a.binLevels.begin(), a.binLevels.begin() + bins, b.binLevels.begin()) &&
       std::equal(a.avgLevels.begin(), a.avgLevels.begin() + bins, b.avgLevels.begin());
   const bool averageExact =
-      soaked.analyser->analysis.average.avgCount == fresh.analyser->analysis.average.avgCount;
+      soaked.analyser->analysis().average.avgCount == fresh.analyser->analysis().average.avgCount;
   const View& sv = *soaked.view;
   const View& fv = *fresh.view;
   // The rulers as their controls show them: a larger window drew more of them earlier.

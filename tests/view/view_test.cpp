@@ -33,10 +33,19 @@ std::string describe(const Effects& e) {
          (e.averageRestarted ? "restarted" : "running");
 }
 
+// An average that runs, as after a capture: one block handled, then Stop.
+void runOneBlock(ViewRig& rig) {
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.deliver(1);
+  rig.analyser->stop();
+  rig.pump();  // the buffers Stop waited for, handled as after Stop
+  ASSERT_NE(rig.analyser->analysis().average.avgCount, -5);
+}
+
 // Runs the command on a view whose average is running and whose plot shows a mark.
 Effects effectsOf(ViewRig& rig, const std::function<void(View&)>& command) {
   View& view = rig.view;
-  rig.analyser->analysis.average.avgCount = 12;
+  runOneBlock(rig);
   view.plot().setPixel(5, 5, kMark);
   (void)view.amplitudeRuler().takeChanged();
   (void)view.frequencyRuler().takeChanged();
@@ -54,7 +63,7 @@ Effects effectsOf(ViewRig& rig, const std::function<void(View&)>& command) {
   } else {
     EXPECT_EQ(view.plot().pixel(5, 5), kMark);
   }
-  e.averageRestarted = rig.analyser->analysis.average.avgCount == -5;
+  e.averageRestarted = rig.analyser->analysis().average.avgCount == -5;
   return e;
 }
 
@@ -178,8 +187,8 @@ TEST(ViewCommands, FftSizeKeepsTheChosenWindowAndTheLabelFollows) {
   rig.view.setWindow(WindowFunction::FlatTop);
   rig.view.changeFftSize(10);
   // The flat-top's peak at the middle of the new length.
-  EXPECT_EQ(rig.analyser->analysis.windowTable()[512], 152012);
-  EXPECT_EQ(rig.analyser->analysis.fftEngine().size(), 1024);
+  EXPECT_EQ(rig.analyser->analysis().windowTable()[512], 152012);
+  EXPECT_EQ(rig.analyser->analysis().fftEngine().size(), 1024);
   EXPECT_EQ(rig.view.bandwidthLabel(), "(Approx 43Hz bandwidth per FFT-bin)");
   rig.view.setSampleRate(8000);
   EXPECT_EQ(rig.view.bandwidthLabel(), "(Approx 8Hz bandwidth per FFT-bin)");

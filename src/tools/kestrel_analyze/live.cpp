@@ -57,7 +57,7 @@ int listDevices() {
     // No input on a server that is there is not an error; no server, or none answering, is.
     WAVEINCAPS caps;
     const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
-    if (probe == pulse::kNoServer || probe == pulse::kServerTimedOut) {
+    if (isServerGone(probe)) {
       std::fprintf(stderr, "kestrel-analyze: %s\n", driver.waveInGetErrorText(probe).c_str());
       return 1;
     }
@@ -77,7 +77,7 @@ int printCapabilities() {
   if (driver.waveInGetNumDevs() == 0) {
     WAVEINCAPS caps;
     const MMRESULT probe = driver.waveInGetDevCaps(WAVE_MAPPER, caps);
-    if (probe == pulse::kNoServer || probe == pulse::kServerTimedOut) {
+    if (isServerGone(probe)) {
       std::fprintf(stderr, "kestrel-analyze: %s\n", driver.waveInGetErrorText(probe).c_str());
     }
   }

@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "capture/driver_checks.h"
 #include "capture/drivers/pulse/pulse_errors.h"
 #include "capture/drivers/pulse/pulse_loop.h"
 #include "capture/drivers/pulse/server_model.h"
@@ -197,7 +198,7 @@ struct PulseDriver::Impl {
       position = *found;
       return MMSYSERR_NOERROR;
     }
-    if (id < 0 || static_cast<std::size_t>(id) >= snapshot.sources.size()) return kNoSuchInput;
+    if (checks::deviceId(id, snapshot.sources.size()) != MMSYSERR_NOERROR) return kNoSuchInput;
     position = static_cast<std::size_t>(id);
     return MMSYSERR_NOERROR;
   }
@@ -341,9 +342,9 @@ MMRESULT PulseDriver::waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) {
 
 MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATEX& format,
                                  NotificationTarget* target, std::uintptr_t /*instance*/,
-                                 std::uint32_t /*flags*/) {
-  if (handle == nullptr) return MMSYSERR_INVALPARAM;
-  *handle = kNoWaveIn;
+                                 std::uint32_t flags) {
+  if (handle != nullptr) *handle = kNoWaveIn;
+  if (const MMRESULT r = checks::open(handle, format, flags); r != MMSYSERR_NOERROR) return r;
   Impl& impl = *impl_;
   LoopLock lock(impl.loop);
   const Impl::Call call(impl);
@@ -357,7 +358,6 @@ MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATE
     if (const MMRESULT r = impl.resolveInput(id, position); r != MMSYSERR_NOERROR) return r;
     sourceName = impl.snapshot.sources[position].name;
   }
-  if (!isPcmStereo16(format)) return kFormatRefused;
   pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, format.nSamplesPerSec, 2};
   if (pa_sample_spec_valid(&sampleFormat) == 0) return kFormatRefused;
   pa_channel_map map;
@@ -420,19 +420,19 @@ MMRESULT PulseDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATE
 }
 
 MMRESULT PulseDriver::waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header) {
+  if (const MMRESULT r = checks::header(header); r != MMSYSERR_NOERROR) return r;
   LoopLock lock(impl_->loop);
   const Impl::OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (header == nullptr) return MMSYSERR_INVALPARAM;
   if (input->lost) return kInputGone;
   return HeaderQueue::prepare(header);
 }
 
 MMRESULT PulseDriver::waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) {
+  if (const MMRESULT r = checks::queuedHeader(header); r != MMSYSERR_NOERROR) return r;
   LoopLock lock(impl_->loop);
   Impl::OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (!HeaderQueue::usable(header)) return MMSYSERR_INVALPARAM;
   if (input->lost) return kInputGone;
   return input->queue.add(header);
 }
@@ -474,10 +474,10 @@ MMRESULT PulseDriver::waveInStart(HWAVEIN handle) {
 }
 
 MMRESULT PulseDriver::waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header) {
+  if (const MMRESULT r = checks::header(header); r != MMSYSERR_NOERROR) return r;
   LoopLock lock(impl_->loop);
   Impl::OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (header == nullptr) return MMSYSERR_INVALPARAM;
   if (input->queue.holds(header)) {
     if (!input->lost) return WAVERR_STILLPLAYING;
     // The device is gone and will never fill it: it comes back empty, so the wait ends.
@@ -516,18 +516,18 @@ MMRESULT PulseDriver::waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) {
   const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
   const auto& sinks = impl_->snapshot.sinks;
-  if (id < 0 || static_cast<std::size_t>(id) >= sinks.size()) return MMSYSERR_BADDEVICEID;
+  if (const MMRESULT r = checks::deviceId(id, sinks.size()); r != MMSYSERR_NOERROR) return r;
   caps = outputCaps(sinks[static_cast<std::size_t>(id)]);
   return MMSYSERR_NOERROR;
 }
 
 MMRESULT PulseDriver::waveOutGetVolume(DeviceId id, std::uint32_t* volume) {
-  if (volume == nullptr) return MMSYSERR_INVALPARAM;
+  if (const MMRESULT r = checks::volume(volume); r != MMSYSERR_NOERROR) return r;
   LoopLock lock(impl_->loop);
   const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
   const auto& sinks = impl_->snapshot.sinks;
-  if (id < 0 || static_cast<std::size_t>(id) >= sinks.size()) return MMSYSERR_BADDEVICEID;
+  if (const MMRESULT r = checks::deviceId(id, sinks.size()); r != MMSYSERR_NOERROR) return r;
   *volume = outputVolume(sinks[static_cast<std::size_t>(id)]);
   return MMSYSERR_NOERROR;
 }
@@ -545,7 +545,9 @@ MMRESULT PulseDriver::mixerGetDevCaps(MixerId id, MIXERCAPS& caps) {
   LoopLock lock(impl_->loop);
   const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
-  if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
+  if (const MMRESULT r = checks::mixerId(id, impl_->mixers.size()); r != MMSYSERR_NOERROR) {
+    return r;
+  }
   const MixerEntry& mixer = impl_->mixers[id];
   caps.szPname = mixer.name;
   caps.fdwSupport = 0;
@@ -554,21 +556,26 @@ MMRESULT PulseDriver::mixerGetDevCaps(MixerId id, MIXERCAPS& caps) {
 }
 
 MMRESULT PulseDriver::mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uint32_t flags) {
-  if (flags != MIXER_GETLINEINFOF_DESTINATION && flags != MIXER_GETLINEINFOF_SOURCE) {
-    return MMSYSERR_INVALFLAG;
-  }
+  if (const MMRESULT r = checks::lineInfoFlags(flags); r != MMSYSERR_NOERROR) return r;
   LoopLock lock(impl_->loop);
   const Impl::Call call(*impl_);
   impl_->ensureSnapshot();
-  if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
-  const MixerEntry& mixer = impl_->mixers[id];
-  if (line.dwDestination >= mixer.destinations.size()) return MMSYSERR_INVALPARAM;
-  const MixerDestination& destination = mixer.destinations[line.dwDestination];
-  const MIXERLINE* found = &destination.line;
-  if (flags == MIXER_GETLINEINFOF_SOURCE) {
-    if (line.dwSource >= destination.connections.size()) return MMSYSERR_INVALPARAM;
-    found = &destination.connections[line.dwSource];
+  if (const MMRESULT r = checks::mixerId(id, impl_->mixers.size()); r != MMSYSERR_NOERROR) {
+    return r;
   }
+  const MixerEntry& mixer = impl_->mixers[id];
+  if (const MMRESULT r = checks::destination(line, mixer.destinations.size());
+      r != MMSYSERR_NOERROR) {
+    return r;
+  }
+  const MixerDestination& destination = mixer.destinations[line.dwDestination];
+  if (const MMRESULT r = checks::source(line, flags, destination.connections.size());
+      r != MMSYSERR_NOERROR) {
+    return r;
+  }
+  const MIXERLINE* found = flags == MIXER_GETLINEINFOF_SOURCE
+                               ? &destination.connections[line.dwSource]
+                               : &destination.line;
   line.dwComponentType = found->dwComponentType;
   line.cChannels = found->cChannels;
   line.cConnections = found->cConnections;
@@ -579,14 +586,13 @@ MMRESULT PulseDriver::mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uint32_
 }
 
 MMRESULT PulseDriver::mixerGetID(DeviceId id, MixerId* mixer, std::uint32_t flags) {
-  if (flags != MIXER_OBJECTF_WAVEIN) return MMSYSERR_INVALFLAG;
-  if (mixer == nullptr) return MMSYSERR_INVALPARAM;
+  if (const MMRESULT r = checks::mixerOfInput(mixer, flags); r != MMSYSERR_NOERROR) return r;
   LoopLock lock(impl_->loop);
   const Impl::Call call(*impl_);
   std::size_t position = 0;
   if (const MMRESULT r = impl_->resolveInput(id, position); r != MMSYSERR_NOERROR) {
     // With no server there is no mixer either.
-    return r == kNoSuchInput ? r : MMSYSERR_NODRIVER;
+    return isServerGone(r) ? MMSYSERR_NODRIVER : r;
   }
   const std::optional<MixerId> found = mixerOfSource(impl_->snapshot, position);
   if (!found) return MMSYSERR_NODRIVER;

@@ -15,6 +15,7 @@ std::optional<std::size_t> ServerSnapshot::defaultSourcePosition() const {
 WAVEINCAPS inputCaps(const SourceEntry& source) {
   WAVEINCAPS caps;
   caps.szPname = source.description;
+  caps.szId = source.name;
   // The server converts rate, width and channel count for every stream, so each format is
   // accepted from every source.
   caps.dwFormats = kAllWaveFormats;

@@ -14,9 +14,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
 
+#include "capture/driver_checks.h"
 #include "capture/handle_table.h"
 #include "capture/header_queue.h"
 
@@ -50,12 +52,6 @@ struct OpenInput {
   bool canDeliver() const { return started && !lost && !holding && !queue.empty(); }
 };
 
-Clock::duration bufferDuration(const WAVEHDR* header, std::int32_t sampleRate) {
-  const std::int64_t frames = header->dwBufferLength / 4;
-  return std::chrono::duration_cast<Clock::duration>(
-      std::chrono::nanoseconds(frames * 1'000'000'000 / sampleRate));
-}
-
 }  // namespace
 
 struct SimulatedDriver::Impl {
@@ -68,6 +64,7 @@ struct SimulatedDriver::Impl {
   Pacing pacing = Pacing::Stepped;
 
   HandleTable<OpenInput> open;
+  int devicesAdded = 0;  // numbers the ids given to devices that came without one
   Stats stats;
   int actionDepth = 0;
 
@@ -96,7 +93,7 @@ struct SimulatedDriver::Impl {
       index = 0;
       return MMSYSERR_NOERROR;
     }
-    if (id < 0 || static_cast<std::size_t>(id) >= inputs.size()) return MMSYSERR_BADDEVICEID;
+    if (const MMRESULT r = checks::deviceId(id, inputs.size()); r != MMSYSERR_NOERROR) return r;
     index = static_cast<std::size_t>(id);
     return MMSYSERR_NOERROR;
   }
@@ -116,9 +113,10 @@ struct SimulatedDriver::Impl {
       return false;
     }
     WAVEHDR* header = input.queue.front();
-    const auto frames = static_cast<std::int32_t>(header->dwBufferLength / 4);
+    const auto frames = static_cast<std::int32_t>(header->dwBufferLength / kBytesPerFrame);
     render(input, header->lpData, frames);
-    input.queue.completeFront(static_cast<std::uint32_t>(frames) * 4, input.target, input.handle);
+    input.queue.completeFront(static_cast<std::uint32_t>(frames) * kBytesPerFrame, input.target,
+                              input.handle);
     ++stats.delivered;
     return true;
   }
@@ -136,8 +134,8 @@ struct SimulatedDriver::Impl {
     for (std::int32_t done = 0; done < frames;) {
       const std::int32_t n = std::min(frames - done, kChunkFrames);
       input.signal->render(chunk.data(), n, input.sampleRate);
-      std::memcpy(data + static_cast<std::size_t>(done) * 4, chunk.data(),
-                  static_cast<std::size_t>(n) * 4);
+      std::memcpy(data + static_cast<std::size_t>(done) * kBytesPerFrame, chunk.data(),
+                  static_cast<std::size_t>(n) * kBytesPerFrame);
       done += n;
     }
   }
@@ -155,7 +153,8 @@ struct SimulatedDriver::Impl {
         OpenInput& input = *entry;
         while (input.canDeliver() && input.fillStart) {
           const Clock::time_point due =
-              *input.fillStart + bufferDuration(input.queue.front(), input.sampleRate);
+              *input.fillStart + std::chrono::duration_cast<Clock::duration>(bufferDuration(
+                                     input.queue.front()->dwBufferLength, input.sampleRate));
           if (due > now) {
             next = std::min(next, due);
             break;
@@ -252,6 +251,8 @@ void SimulatedDriver::removeInputDevice(DeviceId id) {
 void SimulatedDriver::addInputDevice(InputDevice device, DeviceId id) {
   std::lock_guard lock(impl_->mutex);
   if (!device.signal) device.signal = silence();
+  ++impl_->devicesAdded;
+  if (device.id.empty()) device.id = "sim-input-" + std::to_string(impl_->devicesAdded);
   auto& inputs = impl_->inputs;
   const auto position =
       id >= 0 && static_cast<std::size_t>(id) < inputs.size() ? inputs.begin() + id : inputs.end();
@@ -298,6 +299,7 @@ MMRESULT SimulatedDriver::waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) {
   }
   const InputDevice& device = impl_->inputs[index].device;
   caps.szPname = device.name;
+  caps.szId = device.id;
   caps.dwFormats = device.formats;
   caps.wChannels = 2;
   return MMSYSERR_NOERROR;
@@ -305,17 +307,16 @@ MMRESULT SimulatedDriver::waveInGetDevCaps(DeviceId id, WAVEINCAPS& caps) {
 
 MMRESULT SimulatedDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFORMATEX& format,
                                      NotificationTarget* target, std::uintptr_t /*instance*/,
-                                     std::uint32_t /*flags*/) {
+                                     std::uint32_t flags) {
   std::lock_guard lock(impl_->mutex);
   impl_->query();
-  if (handle == nullptr) return MMSYSERR_INVALPARAM;
-  *handle = kNoWaveIn;
+  if (handle != nullptr) *handle = kNoWaveIn;
+  if (const MMRESULT r = checks::open(handle, format, flags); r != MMSYSERR_NOERROR) return r;
   if (impl_->openFault) return *impl_->openFault;
   std::size_t index = 0;
   if (const MMRESULT result = impl_->resolveInput(id, index); result != MMSYSERR_NOERROR) {
     return result;
   }
-  if (!isPcmStereo16(format)) return WAVERR_BADFORMAT;
   DeviceEntry& entry = impl_->inputs[index];
   if (entry.openBy != kNoWaveIn) return MMSYSERR_ALLOCATED;
 
@@ -331,9 +332,9 @@ MMRESULT SimulatedDriver::waveInOpen(HWAVEIN* handle, DeviceId id, const WAVEFOR
 
 MMRESULT SimulatedDriver::waveInPrepareHeader(HWAVEIN handle, WAVEHDR* header) {
   std::lock_guard lock(impl_->mutex);
+  if (const MMRESULT r = checks::header(header); r != MMSYSERR_NOERROR) return r;
   const OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (header == nullptr) return MMSYSERR_INVALPARAM;
   if (input->lost) return MMSYSERR_NODEVICE;
   return HeaderQueue::prepare(header);
 }
@@ -344,9 +345,9 @@ MMRESULT SimulatedDriver::waveInAddBuffer(HWAVEIN handle, WAVEHDR* header) {
   if (impl_->addBufferCountdown > 0 && --impl_->addBufferCountdown == 0) {
     return impl_->addBufferFault;
   }
+  if (const MMRESULT r = checks::queuedHeader(header); r != MMSYSERR_NOERROR) return r;
   OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (!HeaderQueue::usable(header)) return MMSYSERR_INVALPARAM;
   if (input->lost) return MMSYSERR_NODEVICE;
   if (const MMRESULT added = input->queue.add(header); added != MMSYSERR_NOERROR) return added;
   impl_->armClock(*input);
@@ -369,9 +370,9 @@ MMRESULT SimulatedDriver::waveInStart(HWAVEIN handle) {
 
 MMRESULT SimulatedDriver::waveInUnprepareHeader(HWAVEIN handle, WAVEHDR* header) {
   std::lock_guard lock(impl_->mutex);
+  if (const MMRESULT r = checks::header(header); r != MMSYSERR_NOERROR) return r;
   OpenInput* input = impl_->find(handle);
   if (input == nullptr) return MMSYSERR_INVALHANDLE;
-  if (header == nullptr) return MMSYSERR_INVALPARAM;
   if (const std::optional<std::size_t> position = input->queue.indexOf(header)) {
     if (input->lost) {
       // The device is gone: its headers come back empty, so the caller's wait can end.
@@ -415,7 +416,9 @@ std::uint32_t SimulatedDriver::waveOutGetNumDevs() {
 MMRESULT SimulatedDriver::waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) {
   std::lock_guard lock(impl_->mutex);
   impl_->query();
-  if (id < 0 || static_cast<std::size_t>(id) >= impl_->outputs.size()) return MMSYSERR_BADDEVICEID;
+  if (const MMRESULT r = checks::deviceId(id, impl_->outputs.size()); r != MMSYSERR_NOERROR) {
+    return r;
+  }
   const OutputDevice& device = impl_->outputs[static_cast<std::size_t>(id)];
   caps.szPname = device.name;
   caps.dwFormats = kAllWaveFormats;
@@ -427,8 +430,10 @@ MMRESULT SimulatedDriver::waveOutGetDevCaps(DeviceId id, WAVEOUTCAPS& caps) {
 MMRESULT SimulatedDriver::waveOutGetVolume(DeviceId id, std::uint32_t* volume) {
   std::lock_guard lock(impl_->mutex);
   impl_->query();
-  if (id < 0 || static_cast<std::size_t>(id) >= impl_->outputs.size()) return MMSYSERR_BADDEVICEID;
-  if (volume == nullptr) return MMSYSERR_INVALPARAM;
+  if (const MMRESULT r = checks::volume(volume); r != MMSYSERR_NOERROR) return r;
+  if (const MMRESULT r = checks::deviceId(id, impl_->outputs.size()); r != MMSYSERR_NOERROR) {
+    return r;
+  }
   const OutputDevice& device = impl_->outputs[static_cast<std::size_t>(id)];
   if ((device.support & WAVECAPS_VOLUME) == 0) return MMSYSERR_NOTSUPPORTED;
   *volume = device.volume;
@@ -446,7 +451,9 @@ std::uint32_t SimulatedDriver::mixerGetNumDevs() {
 MMRESULT SimulatedDriver::mixerGetDevCaps(MixerId id, MIXERCAPS& caps) {
   std::lock_guard lock(impl_->mutex);
   impl_->query();
-  if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
+  if (const MMRESULT r = checks::mixerId(id, impl_->mixers.size()); r != MMSYSERR_NOERROR) {
+    return r;
+  }
   const Mixer& mixer = impl_->mixers[id];
   caps.szPname = mixer.name;
   caps.fdwSupport = 0;
@@ -457,18 +464,22 @@ MMRESULT SimulatedDriver::mixerGetDevCaps(MixerId id, MIXERCAPS& caps) {
 MMRESULT SimulatedDriver::mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uint32_t flags) {
   std::lock_guard lock(impl_->mutex);
   impl_->query();
-  if (id >= impl_->mixers.size()) return MMSYSERR_BADDEVICEID;
-  if (flags != MIXER_GETLINEINFOF_DESTINATION && flags != MIXER_GETLINEINFOF_SOURCE) {
-    return MMSYSERR_INVALFLAG;
+  if (const MMRESULT r = checks::lineInfoFlags(flags); r != MMSYSERR_NOERROR) return r;
+  if (const MMRESULT r = checks::mixerId(id, impl_->mixers.size()); r != MMSYSERR_NOERROR) {
+    return r;
   }
   const Mixer& mixer = impl_->mixers[id];
-  if (line.dwDestination >= mixer.destinations.size()) return MMSYSERR_INVALPARAM;
-  const MixerLineSpec& destination = mixer.destinations[line.dwDestination];
-  const MixerLineSpec* chosen = &destination;
-  if (flags == MIXER_GETLINEINFOF_SOURCE) {
-    if (line.dwSource >= destination.connections.size()) return MMSYSERR_INVALPARAM;
-    chosen = &destination.connections[line.dwSource];
+  if (const MMRESULT r = checks::destination(line, mixer.destinations.size());
+      r != MMSYSERR_NOERROR) {
+    return r;
   }
+  const MixerLineSpec& destination = mixer.destinations[line.dwDestination];
+  if (const MMRESULT r = checks::source(line, flags, destination.connections.size());
+      r != MMSYSERR_NOERROR) {
+    return r;
+  }
+  const MixerLineSpec* chosen =
+      flags == MIXER_GETLINEINFOF_SOURCE ? &destination.connections[line.dwSource] : &destination;
   line.dwComponentType = chosen->componentType;
   line.cChannels = chosen->channels;
   line.cConnections = flags == MIXER_GETLINEINFOF_SOURCE
@@ -483,8 +494,7 @@ MMRESULT SimulatedDriver::mixerGetLineInfo(MixerId id, MIXERLINE& line, std::uin
 MMRESULT SimulatedDriver::mixerGetID(DeviceId id, MixerId* mixer, std::uint32_t flags) {
   std::lock_guard lock(impl_->mutex);
   impl_->query();
-  if (flags != MIXER_OBJECTF_WAVEIN) return MMSYSERR_INVALFLAG;
-  if (mixer == nullptr) return MMSYSERR_INVALPARAM;
+  if (const MMRESULT r = checks::mixerOfInput(mixer, flags); r != MMSYSERR_NOERROR) return r;
   if (impl_->mixerIdFault) return *impl_->mixerIdFault;
   std::size_t index = 0;
   if (const MMRESULT result = impl_->resolveInput(id, index); result != MMSYSERR_NOERROR) {

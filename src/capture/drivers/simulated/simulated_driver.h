@@ -21,6 +21,10 @@ struct InputDevice {
   std::uint32_t formats = kAllWaveFormats;  // dwFormats
   SourcePtr signal;                         // silence when empty
   std::optional<MixerId> mixer;             // what mixerGetID answers; none: MMSYSERR_NODRIVER
+  // The server's name for it (WAVEINCAPS::szId). Empty: the driver gives it one of its own,
+  // "sim-input-<n>", new for every device added, so give a device that is to come back after
+  // its removal (as a replugged one does) an id here.
+  std::string id = {};
 };
 
 struct OutputDevice {
