@@ -71,8 +71,7 @@ TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter,
   setTabOrder();
   placeControls(view_->layout());
   showSettings();
-  refreshDeviceList();
-  DeviceSelectCombo->setCurrentIndex(0);
+  refreshDeviceList();  // selects the first input, if there is one
 
   // The driver's thread only writes to the queue's descriptor; the blocks run here.
   wakeUp_ = new QSocketNotifier(queue_.wakeUpDescriptor(), QSocketNotifier::Read, this);
@@ -167,6 +166,10 @@ void TForm1::createControls() {
   DeviceSelectCombo->setAccessibleDescription(kDeviceHint);
   connect(DeviceSelectCombo, &DeviceCombo::entered, this, &TForm1::DeviceSelectComboEnter);
   connect(DeviceSelectCombo, &DeviceCombo::droppingDown, this, &TForm1::DeviceSelectComboDropDown);
+  // The user's pick is the chosen input from now on, wherever it moves in the list. (A rebuild
+  // of the list changes the index quietly.)
+  connect(DeviceSelectCombo, &QComboBox::currentIndexChanged, this,
+          [this](int index) { devices_.choose(index); });
 
   StartButton = control<QPushButton>(client, "StartButton", "&Start", rectOf(design.startButton));
   connect(StartButton, &QPushButton::clicked, this, &TForm1::StartButtonClick);
@@ -337,8 +340,14 @@ void TForm1::startCapture() {
   takeNotifications();
   serverAction();
   refreshDeviceList();
-  const DeviceId id = DeviceSelectCombo->currentIndex();
-  const StartResult started = analyser_->start(id);
+  const StartInput input = devices_.startInput();
+  if (!input.available) {
+    // Never the default input in its place: that would record from a device nobody chose.
+    endServerAction();
+    boxes_.show(unavailableInputBox(input.name));
+    return;
+  }
+  const StartResult started = analyser_->start(input.id);
   endServerAction();
   if (const std::optional<MessageBox> box = startBox(started)) {
     boxes_.show(*box);
@@ -391,17 +400,17 @@ void TForm1::endServerAction() {
 
 void TForm1::refreshDeviceList() {
   serverAction();
-  const int remembered = DeviceSelectCombo->currentIndex();
+  const DeviceListItems& list = devices_.refresh(driver_);
   const QSignalBlocker quiet(DeviceSelectCombo);
   DeviceSelectCombo->clear();
-  const std::vector<std::string> names = inputDeviceNames(driver_);
-  for (const std::string& name : names) DeviceSelectCombo->addItem(QString::fromStdString(name));
-  const std::int32_t kept = keptSelection(remembered, static_cast<std::uint32_t>(names.size()));
-  if (kept != DeviceSelectCombo->currentIndex()) DeviceSelectCombo->setCurrentIndex(kept);
+  for (const std::string& name : list.items) {
+    DeviceSelectCombo->addItem(QString::fromStdString(name));
+  }
+  DeviceSelectCombo->setCurrentIndex(list.selected);
   // An empty list says why, in its placeholder: it stays empty, with no selection.
-  if (names.empty()) {
-    DeviceSelectCombo->setPlaceholderText(
-        soundSystemReachableWithoutInputs(driver_) ? "No input device" : "No sound server");
+  if (list.items.empty()) {
+    DeviceSelectCombo->setPlaceholderText(list.serverReachable ? "No input device"
+                                                               : "No sound server");
   }
 }
 
@@ -582,7 +591,7 @@ void TForm1::LaunchRecordingmixer1Click() {
   serverAction();
   refreshDeviceList();
   const std::optional<MixerMessage> message =
-      launchRecordingMixer(driver_, DeviceSelectCombo->currentIndex(), starter_);
+      launchRecordingMixer(driver_, devices_.mixerDevice(), starter_);
   endServerAction();
   if (!message) return;
   boxes_.show(

@@ -12,6 +12,7 @@
 #include "app/message_boxes.h"
 #include "app/surface_widget.h"
 #include "capture/analyser.h"
+#include "capture/device_list.h"
 #include "capture/notification_queue.h"
 #include "diagnostics/process_starter.h"
 #include "view/choices.h"
@@ -238,6 +239,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   NotificationQueue queue_{NotificationQueue::WakeUp::Descriptor};
   std::unique_ptr<Analyser> analyser_;  // large: the buffers and working arrays live inside
   std::unique_ptr<View> view_;
+  DeviceSelection devices_;  // the chosen input, by identity
   QSocketNotifier* wakeUp_ = nullptr;
   int failureBoxesOpen_ = 0;  // capture failure boxes open right now (nested loops)
   bool actionOpen_ = false;   // an action is open on the driver (serverAction)

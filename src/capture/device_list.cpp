@@ -22,10 +22,7 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
 }
 
 bool soundSystemReachable(WaveDriver& driver) {
-  return driver.waveInGetNumDevs() > 0 || soundSystemReachableWithoutInputs(driver);
-}
-
-bool soundSystemReachableWithoutInputs(WaveDriver& driver) {
+  if (driver.waveInGetNumDevs() > 0) return true;
   WAVEINCAPS caps;
   return !isServerGone(driver.waveInGetDevCaps(WAVE_MAPPER, caps));
 }

@@ -23,8 +23,6 @@ std::vector<std::string> inputDeviceNames(WaveDriver& driver);
 // (MMSYSERR_NOTENABLED, a server that accepts connections and stays silent). After a capture ended
 // by a lost device, this tells whether only the device went away or the whole sound server did.
 bool soundSystemReachable(WaveDriver& driver);
-// The same for a list just read and found empty: only the probe, without reading the list again.
-bool soundSystemReachableWithoutInputs(WaveDriver& driver);
 
 // The list as it is to be shown after a rebuild.
 struct DeviceListItems {

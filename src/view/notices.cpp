@@ -1,6 +1,8 @@
 // The failure boxes' rules and wording.
 #include "view/notices.h"
 
+#include "capture/device_list.h"
+
 #include <string>
 
 namespace kestrel {
@@ -45,10 +47,8 @@ MessageBox deviceLostBox(bool serverReachable) {
 }
 
 MessageBox unavailableInputBox(std::string_view name) {
-  return {"The input \"" + std::string(name) +
-              "\" is not available any more (unplugged or removed). Reconnect it, or choose "
-              "another input in the list, then press Start.",
-          "Failed to open waveform input device.", BoxIcon::Exclamation, BoxOwner::Application};
+  return {unavailableInputText(std::string(name)), "Failed to open waveform input device.",
+          BoxIcon::Exclamation, BoxOwner::Application};
 }
 
 }  // namespace kestrel

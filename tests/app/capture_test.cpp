@@ -22,6 +22,7 @@
 #include "app/application.h"
 #include "app/qt_message_boxes.h"
 #include "diagnostics/scripted_process_starter.h"
+#include "view/notices.h"
 #include "window_rig.h"
 
 namespace kestrel {
@@ -201,7 +202,9 @@ TEST(WindowCapture, StopThenStartAtOnceKeepsTheRingInStep) {
   EXPECT_TRUE(rig.boxes.shown.empty());
 }
 
-TEST(WindowCapture, TheDeviceListIsRebuiltWhenLookedAtAndKeepsItsPosition) {
+// The list is rebuilt whenever it is looked at, and the selection follows the chosen input itself:
+// never another input in its place, without a word.
+TEST(WindowCapture, TheDeviceListIsRebuiltWhenLookedAtAndFollowsTheChosenInput) {
   auto focus = [](QWidget* widget) {
     QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
     QApplication::sendEvent(widget, &in);
@@ -210,14 +213,21 @@ TEST(WindowCapture, TheDeviceListIsRebuiltWhenLookedAtAndKeepsItsPosition) {
     combo->showPopup();
     combo->hidePopup();
   };
-  {  // Three devices, item 2 selected, one removed, the list opened: two items, item 1.
+  {  // C chosen, A (in front of it) removed, the list opened: two items, C still selected.
     WindowRig rig(inputs({"A", "B", "C"}));
     QComboBox* combo = rig.w().DeviceSelectCombo;
     combo->setCurrentIndex(2);
     rig.driver.removeInputDevice(0);
     open(combo);
     EXPECT_EQ(combo->count(), 2);
-    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->currentText(), "C");
+  }
+  {  // A chosen, C (behind it) removed: A stays selected.
+    WindowRig rig(inputs({"A", "B", "C"}));
+    rig.driver.removeInputDevice(2);
+    open(rig.w().DeviceSelectCombo);
+    EXPECT_EQ(rig.w().DeviceSelectCombo->count(), 2);
+    EXPECT_EQ(rig.w().DeviceSelectCombo->currentText(), "A");
   }
   {  // Started with no device, one plugged in, the list focused: it appears, selected.
     WindowRig rig(sim::Config{});
@@ -226,14 +236,40 @@ TEST(WindowCapture, TheDeviceListIsRebuiltWhenLookedAtAndKeepsItsPosition) {
     EXPECT_EQ(rig.w().DeviceSelectCombo->count(), 1);
     EXPECT_EQ(rig.w().DeviceSelectCombo->currentIndex(), 0);
   }
-  {  // Item 0 selected, a device inserted at id 0: item 0 now names the new device.
-    WindowRig rig(inputs({"A", "B"}));
+  {  // B chosen, an input added in front of it while idle: Start records from B, not from A.
+    sim::Config config = inputs({"A", "B"});
+    config.inputs[1].signal = sim::square(1000);  // only B clips
+    WindowRig rig(config);
+    app::TForm1& w = rig.w();
+    w.DeviceSelectCombo->setCurrentIndex(1);
     rig.driver.addInputDevice({"New", kAllWaveFormats, nullptr, {}}, 0);
-    open(rig.w().DeviceSelectCombo);
-    EXPECT_EQ(rig.w().DeviceSelectCombo->currentIndex(), 0);
-    EXPECT_EQ(rig.w().DeviceSelectCombo->currentText(), "New");
+    w.StartButton->click();
+    ASSERT_TRUE(w.analyser().capturing());
+    EXPECT_EQ(w.DeviceSelectCombo->currentIndex(), 2);
+    EXPECT_EQ(w.DeviceSelectCombo->currentText(), "B");
+    rig.deliver(2);
+    EXPECT_EQ(w.view().clipLeft(), kClipLit) << "the blocks come from B";
+    w.StartButton->click();
   }
-  {  // Shrunk to nothing: no selection, and Start passes -1 (no input to open).
+  {  // The chosen input gone: it stays as the unavailable item, and Start refuses it by name.
+    WindowRig rig(inputs({"A", "B"}));
+    app::TForm1& w = rig.w();
+    rig.driver.removeInputDevice(0);
+    w.StartButton->click();
+    EXPECT_FALSE(w.analyser().capturing());
+    EXPECT_EQ(rig.driver.stats().opens, 0) << "nothing opened in its place";
+    EXPECT_EQ(w.DeviceSelectCombo->count(), 2);
+    EXPECT_EQ(w.DeviceSelectCombo->currentText(), "A (unavailable)");
+    ASSERT_EQ(rig.boxes.shown.size(), 1u);
+    EXPECT_EQ(rig.boxes.shown[0], unavailableInputBox("A"));
+    // Another input picked: Start opens it.
+    w.DeviceSelectCombo->setCurrentIndex(0);
+    w.StartButton->click();
+    EXPECT_TRUE(w.analyser().capturing());
+    EXPECT_EQ(w.DeviceSelectCombo->count(), 1) << "the unavailable item is gone with the choice";
+    w.StartButton->click();
+  }
+  {  // No sound server: no selection, and Start passes -1 (no input to open).
     WindowRig rig(inputs({"A"}));
     rig.driver.removeInputDevice(0);
     open(rig.w().DeviceSelectCombo);

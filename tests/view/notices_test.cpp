@@ -50,7 +50,7 @@ TEST(Notices, ALostDeviceSaysWhetherTheServerWentToo) {
 TEST(Notices, AnUnavailableInputIsNamed) {
   const MessageBox box = unavailableInputBox("Monitor of Bravo");
   EXPECT_NE(box.text.find("\"Monitor of Bravo\""), std::string::npos);
-  EXPECT_NE(box.text.find("choose another input"), std::string::npos);
+  EXPECT_NE(box.text.find("another input"), std::string::npos);
   EXPECT_EQ(box.icon, BoxIcon::Exclamation);
 }
 
