@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
+#include <utility>
 
 namespace kestrel::app {
 
@@ -11,11 +12,15 @@ namespace {
 constexpr int kSliceRows = 64;
 }  // namespace
 
-SurfaceWidget::SurfaceWidget(Surface& surface, QWidget* parent)
-    : QWidget(parent), surface_(surface) {
+SurfaceWidget::SurfaceWidget(const Surface& surface, TakeChanges takeChanges, QWidget* parent)
+    : QWidget(parent), surface_(surface), takeChanges_(std::move(takeChanges)) {
   // Every pixel is painted by paintEvent: nothing to erase first.
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
+
+SurfaceWidget::SurfaceWidget(Surface& surface, QWidget* parent)
+    : SurfaceWidget(
+          surface, [&surface] { return surface.takeChangedParts(); }, parent) {}
 
 const QImage& SurfaceWidget::image() {
   const auto* pixels = reinterpret_cast<const uchar*>(surface_.pixels());
@@ -30,7 +35,7 @@ const QImage& SurfaceWidget::image() {
 
 QRect SurfaceWidget::updateChanged() {
   QRect all;
-  for (const Rect& part : surface_.takeChangedParts()) {
+  for (const Rect& part : takeChanges_()) {
     const QRect rect = QRect(part.left, part.top, part.width(), part.height()) & this->rect();
     if (rect.isEmpty()) continue;
     update(rect);

@@ -101,7 +101,8 @@ void TForm1::createControls() {
   Image1 = new SurfaceWidget(view_->amplitudeRuler(), GroupBox4);
   Image1->setObjectName("Image1");
   Image1->setAccessibleName("Amplitude scale");
-  Panel1 = new SurfaceWidget(view_->plot(), GroupBox4);
+  Panel1 = new SurfaceWidget(
+      view_->plot(), [this] { return view_->takePlotChanges(); }, GroupBox4);
   Panel1->setObjectName("Panel1");
   Panel1->setAccessibleName("Spectrum");
   Panel1->setCursor(Qt::CrossCursor);

@@ -26,11 +26,9 @@ View::View(Analyser& analyser, Rgb buttonFace)
 }
 
 void View::roomForTraces() {
-  // What the spectrograph remembers of its traces is a column each: room for the plot's width
+  // The display step's record of what it drew holds a column each: room for the plot's width
   // now, so that the first block after a resize does not allocate it.
-  const auto columns = static_cast<std::size_t>(plot_.width());
-  plotWork_->traces.top.reserve(columns);
-  plotWork_->traces.bottom.reserve(columns);
+  plotWork_->record.reserve(plot_.width());
 }
 
 void View::drawAmplitudeRuler() {
@@ -51,7 +49,6 @@ void View::paintPlot(Rgb colour) {
 
 void View::repaintPlot() {
   plot_.repaint();
-  plotWork_->traces.forget();
 }
 
 void View::setAmplitudeScale(std::int32_t ampScale) {
@@ -127,7 +124,6 @@ bool View::resize(std::int32_t clientWidth, std::int32_t clientHeight) {
   layout_ = *layout;
   levelsPerPixel_ = levelsPerPixelFor(layout_.panel1.height);
   plot_.resize(layout_.panel1.width, layout_.panel1.height);
-  plotWork_->traces.forget();
   roomForTraces();
   drawAmplitudeRuler();
   drawFrequencyRuler();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "capture/analyser.h"
@@ -81,19 +82,20 @@ class View final : public BlockObserver {
   const std::string& bandwidthLabel() const { return bandwidthLabel_; }
 
   // The surfaces, of which the controls show the top-left part: the plot all of it, the rulers
-  // layout().image1 and layout().image2, the bars all of them. Whoever paints the plot other
-  // than through the View calls forgetPlotTraces() afterwards.
-  Surface& plot() { return plot_; }
+  // layout().image1 and layout().image2, the bars all of them. Only the View paints the plot:
+  // what its display step remembers having drawn there depends on it.
+  const Surface& plot() const { return plot_; }
+  // What changed on the plot since the last take, for whoever shows it to repaint (see
+  // Surface::takeChangedParts).
+  std::span<const Rect> takePlotChanges() { return plot_.takeChangedParts(); }
   Surface& amplitudeRuler() { return amplitudeRuler_; }
   Surface& frequencyRuler() { return frequencyRuler_; }
   Surface& barLeft() { return barLeft_; }
   Surface& barRight() { return barRight_; }
-  const Surface& plot() const { return plot_; }
   const Surface& amplitudeRuler() const { return amplitudeRuler_; }
   const Surface& frequencyRuler() const { return frequencyRuler_; }
   const Surface& barLeft() const { return barLeft_; }
   const Surface& barRight() const { return barRight_; }
-  void forgetPlotTraces() { plotWork_->traces.forget(); }
 
  private:
   void drawAmplitudeRuler();
@@ -108,7 +110,7 @@ class View final : public BlockObserver {
   std::int32_t levelsPerPixel_ = 32;  // until the first resize
   bool frequencyScalesEnabled_ = true;
   Surface plot_;
-  // The display step's working arrays and what the spectrograph's traces painted on plot_.
+  // The display step's working arrays and its record of what it drew on plot_.
   std::unique_ptr<PlotWork> plotWork_ = std::make_unique<PlotWork>();
   Surface amplitudeRuler_{kAmplitudeRulerWidth, kAmplitudeRulerHeight};
   Surface frequencyRuler_{kFrequencyRulerWidth, kFrequencyRulerHeight};
