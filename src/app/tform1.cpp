@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSocketNotifier>
 
+#include "app/face_colour_follower.h"
 #include "app/help_texts.h"
 #include "app/tform2.h"
 #include "capture/device_list.h"
@@ -65,6 +66,10 @@ TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter,
   analyser_->setObserver(this);
 
   createControls();
+  new FaceColourFollower(*this, [this](Rgb face) {
+    view_->setButtonFace(face);
+    showBlocks();
+  });
   createMenus();
   setTabOrder();
   placeControls(view_->layout());

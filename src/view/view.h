@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -64,6 +65,10 @@ class View final : public BlockObserver {
   // both rulers are redrawn. False, and nothing changes, when the plot would have no room.
   bool resize(std::int32_t clientWidth, std::int32_t clientHeight);
 
+  // The desktop's face colour changed (a switch between light and dark): the unlit clip lamps
+  // and the level bars' surrounds take it; a lit lamp stays lit and the bars keep their levels.
+  void setButtonFace(Rgb buttonFace);
+
   // --- the BlockObserver's display part
   // The level bars and clip lamps.
   void levelsMeasured(const PeakScan& peaks) override;
@@ -77,8 +82,9 @@ class View final : public BlockObserver {
   // Whether "Stretched x2", "Stretched x3" and "Logarithmic" can be chosen.
   bool frequencyScalesEnabled() const { return frequencyScalesEnabled_; }
   Rgb panelColour() const { return plot_.background(); }
-  Rgb clipLeft() const { return clipLeft_; }
-  Rgb clipRight() const { return clipRight_; }
+  Rgb buttonFace() const { return buttonFace_; }
+  Rgb clipLeft() const { return clipIndicatorColour(clipLeft_, buttonFace_); }
+  Rgb clipRight() const { return clipIndicatorColour(clipRight_, buttonFace_); }
   const std::string& bandwidthLabel() const { return bandwidthLabel_; }
 
   // The surfaces, of which the controls show the top-left part: the plot all of it, the rulers
@@ -103,6 +109,7 @@ class View final : public BlockObserver {
   void paintPlot(Rgb colour);
   void repaintPlot();
   void roomForTraces();
+  void drawLevelBars();
 
   Analyser& analyser_;
   Rgb buttonFace_;
@@ -116,8 +123,11 @@ class View final : public BlockObserver {
   Surface frequencyRuler_{kFrequencyRulerWidth, kFrequencyRulerHeight};
   Surface barLeft_;
   Surface barRight_;
-  Rgb clipLeft_;
-  Rgb clipRight_;
+  bool clipLeft_ = false;  // the lamps are lit
+  bool clipRight_ = false;
+  // The levels the bars show; none before the first block.
+  std::optional<std::int32_t> peakLeft_;
+  std::optional<std::int32_t> peakRight_;
   std::string bandwidthLabel_;
 };
 

@@ -1,6 +1,9 @@
 // What the window's surfaces look like on the screen: every device pixel of them painted at any
-// scale factor.
+// scale factor, and the face colour followed when the desktop's palette changes.
+#include <QApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 
 #include "window_rig.h"
@@ -66,6 +69,53 @@ TEST(WindowPixels, EveryDevicePixelIsPaintedAtAnyScale) {
       black += shown.pixel(x, row) == qRgb(0, 0, 0);
     }
     EXPECT_EQ(black, 0) << "device row " << row << " under the ruler";
+  }
+}
+
+// The desktop switches to a dark palette while a block has lit the left lamp: the unlit lamp and
+// the level bars' surrounds take the new face colour at once, the lit lamp stays lit, and the
+// bars keep their levels; back to the light palette, back to the light face.
+TEST(WindowPalette, ADarkPaletteReachesTheLampsAndTheBarsSurrounds) {
+  WindowRig rig(inputs({"Line in"}, sim::stereo(sim::square(1000), sim::silence())));
+  app::TForm1& w = rig.w();
+  w.StartButton->click();
+  rig.deliver(3);
+  const QPalette light = QApplication::palette();
+  ASSERT_EQ(w.ClipL->colour(), kClipLit);
+
+  QPalette dark = light;
+  dark.setColor(QPalette::Window, QColor(48, 48, 48));
+  dark.setColor(QPalette::Button, QColor(53, 53, 53));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  struct Expected {
+    const char* what;
+    QPalette palette;
+    QRgb face;
+  };
+  for (const Expected& e : {Expected{"dark", dark, qRgb(53, 53, 53)},
+                            Expected{"light again", light, light.color(QPalette::Button).rgb()}}) {
+    SCOPED_TRACE(e.what);
+    QApplication::setPalette(e.palette);
+    rig.pump();
+    EXPECT_EQ(w.view().buttonFace(), e.face);
+    EXPECT_EQ(w.ClipL->colour(), kClipLit);
+    EXPECT_EQ(w.ClipR->colour(), e.face);
+
+    const QImage shown = w.grab().toImage();
+    const qreal ratio = w.devicePixelRatio();
+    auto at = [&](QWidget& control, int x, int y) {
+      return shown.pixel((placeIn(w, control).topLeft() + QPoint(x, y)) * ratio) | 0xff000000u;
+    };
+    EXPECT_EQ(at(*w.ClipR, 20, 4), e.face);
+    EXPECT_EQ(at(*w.ClipL, 20, 4), kClipLit);
+    for (QWidget* bar : {static_cast<QWidget*>(w.BarGraphL), static_cast<QWidget*>(w.BarGraphR)}) {
+      EXPECT_EQ(at(*bar, 0, 0), e.face);
+      EXPECT_EQ(at(*bar, kLevelBarWidth - 1, kLevelBarHeight - 1), e.face);
+      EXPECT_EQ(at(*bar, 100, kLevelBarHeight - 2), e.face);
+    }
+    EXPECT_EQ(at(*w.BarGraphL, 100, 4), qRgb(0, 208, 96));  // the square's level
+    EXPECT_EQ(at(*w.BarGraphR, 100, 4), qRgb(0, 0, 0));     // silence
   }
 }
 

@@ -302,5 +302,40 @@ TEST(ViewBlocks, BarsAndLampsFollowEveryBlock) {
   rig.analyser->setObserver(&rig.observer);
 }
 
+// The desktop turns dark while the view runs: the unlit lamp and the bars' surrounds take the new
+// face colour, the lit lamp stays lit, the bars keep their levels; before the first block the
+// whole bars are the face.
+TEST(ViewBlocks, ANewFaceColourReachesTheUnlitLampsAndTheBarsSurrounds) {
+  constexpr Rgb kLight = rgb(239, 239, 239);
+  constexpr Rgb kDark = rgb(53, 53, 53);
+  testing::AnalyserRig rig(oneInput(sim::stereo(sim::square(1000), sim::silence())));
+  View view(*rig.analyser, kLight);
+  rig.analyser->setObserver(&view);
+  view.setButtonFace(kDark);
+  EXPECT_EQ(view.buttonFace(), kDark);
+  EXPECT_EQ(view.clipLeft(), kDark);
+  EXPECT_EQ(view.barLeft().pixel(100, 4), kDark);  // no level yet
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.deliver(2);
+  rig.analyser->stop();
+  ASSERT_EQ(view.clipLeft(), kClipLit);
+  (void)view.barLeft().takeChanged();
+  (void)view.barRight().takeChanged();
+
+  view.setButtonFace(kLight);
+  EXPECT_EQ(view.clipLeft(), kClipLit);
+  EXPECT_EQ(view.clipRight(), kLight);
+  for (const Surface* bar : {&view.barLeft(), &view.barRight()}) {
+    const std::int32_t w = bar->width(), h = bar->height();
+    for (const Point surround :
+         {Point{0, 0}, Point{w - 1, h - 1}, Point{w - 2, 4}, Point{100, h - 2}})
+      EXPECT_EQ(bar->pixel(surround.x, surround.y), kLight) << surround.x << "," << surround.y;
+  }
+  EXPECT_FALSE(view.barLeft().takeChanged().empty());  // for the window to repaint
+  EXPECT_EQ(view.barLeft().pixel(100, 4), rgb(0, 208, 96));
+  EXPECT_EQ(view.barRight().pixel(100, 4), kBlack);
+  rig.analyser->setObserver(&rig.observer);
+}
+
 }  // namespace
 }  // namespace kestrel
