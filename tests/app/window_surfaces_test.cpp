@@ -2,7 +2,6 @@
 // scale factor, and the face colour followed when the desktop's palette changes.
 #include <QApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPalette>
 #include <QPushButton>
 
