@@ -5,6 +5,8 @@
 
 #include <QImage>
 #include <QWidget>
+#include <functional>
+#include <span>
 
 #include "display/surface.h"
 
@@ -13,6 +15,12 @@ namespace kestrel::app {
 class SurfaceWidget final : public QWidget {
   Q_OBJECT
  public:
+  // What changed on the surface since it was last asked (Surface::takeChangedParts).
+  using TakeChanges = std::function<std::span<const Rect>()>;
+
+  // Shows a surface that its owner paints; takeChanges asks the owner what changed.
+  SurfaceWidget(const Surface& surface, TakeChanges takeChanges, QWidget* parent);
+  // Shows a surface whose changes it takes from the surface itself.
   SurfaceWidget(Surface& surface, QWidget* parent);
 
   // Repaints what the surface reports as changed since it was last asked, where the control
@@ -25,7 +33,8 @@ class SurfaceWidget final : public QWidget {
  private:
   const QImage& image();
 
-  Surface& surface_;
+  const Surface& surface_;
+  TakeChanges takeChanges_;
   QImage image_;  // over the surface's pixels; remade when the surface is resized
 };
 

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSocketNotifier>
 
+#include "app/face_colour_follower.h"
 #include "app/help_texts.h"
 #include "app/menu_table.h"
 #include "app/tform2.h"
@@ -67,6 +68,10 @@ TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter,
   analyser_->setObserver(this);
 
   createControls();
+  new FaceColourFollower(*this, [this](Rgb face) {
+    view_->setButtonFace(face);
+    showBlocks();
+  });
   createMenus();
   setTabOrder();
   placeControls(view_->layout());
@@ -102,7 +107,8 @@ void TForm1::createControls() {
   Image1 = new SurfaceWidget(view_->amplitudeRuler(), GroupBox4);
   Image1->setObjectName("Image1");
   Image1->setAccessibleName("Amplitude scale");
-  Panel1 = new SurfaceWidget(view_->plot(), GroupBox4);
+  Panel1 = new SurfaceWidget(
+      view_->plot(), [this] { return view_->takePlotChanges(); }, GroupBox4);
   Panel1->setObjectName("Panel1");
   Panel1->setAccessibleName("Spectrum");
   Panel1->setCursor(Qt::CrossCursor);

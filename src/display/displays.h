@@ -46,20 +46,39 @@ struct BlockResult {
   std::int32_t bins() const { return static_cast<std::int32_t>(binLevels.size()); }
 };
 
-// Which rows of each column of the plot the spectrograph's traces may have painted since the
-// plot was last known white there, so that a strip's erase paints only those rows: outside
-// them every pixel of the column is white. Whoever owns the plot owns this and calls forget()
-// whenever anything else paints, repaints, resizes or scrolls the plot.
-struct SpectrographTraces {
-  // Nothing known: the next erase of a strip paints all of it.
-  void forget() { width = -1; }
-  // For drawSpectrograph: the plot's size; a size other than the one remembered forgets.
-  void prepare(std::int32_t plotWidth, std::int32_t plotHeight);
+// What the display step has drawn over the plot's white, column by column, so that a strip's
+// erase paints only those rows: outside them every pixel of the column is white. It holds only
+// for the plot as the step left it: the step begins by comparing the plot's paint generation with
+// the one it ended at, and anything else that painted the plot in between (a repaint, a resize,
+// a scroll, another visualisation) has moved it on, so the record forgets itself. The traces are
+// recorded here, and so is whatever the step draws after them (markers, held peaks, reference
+// traces): each strip's erase clears all of it, and the traces and the rest are drawn again.
+class PlotRecord {
+ public:
+  // Starts a step on plot: unless the plot is as the last step left it, nothing is known and the
+  // next erase of each strip paints all of it. Allocates only when the plot's width is new.
+  void begin(const Surface& plot);
+  // Paints white over the columns [left, right) where anything recorded may lie, and forgets
+  // them: the same pixels as painting the whole strip.
+  void erase(Surface& plot, std::int32_t left, std::int32_t right);
+  // Widens each column's rows by what a polyline through count points paints: a line paints
+  // only inside the box of its two ends.
+  void addPolyline(const Point* points, std::size_t count);
+  // Widens each column's rows by a rectangle (right and bottom exclusive).
+  void addRect(const Rect& rect);
+  // Ends the step: what is recorded holds for the plot as it is now.
+  void end(const Surface& plot);
+  // Room for a plot of this many columns, so that the first step after a resize does not
+  // allocate.
+  void reserve(std::int32_t columns);
 
-  std::int32_t width = -1;  // the plot's size when remembered; -1: nothing known
-  std::int32_t height = 0;
-  std::vector<std::int32_t> top;     // per column: rows top .. bottom - 1 may not be white
-  std::vector<std::int32_t> bottom;  // (top >= bottom: the whole column is white)
+ private:
+  bool known_ = false;  // the plot is as the step that ended at generation_ left it
+  std::uint64_t generation_ = 0;
+  std::int32_t width_ = 0;  // the plot's size during the step
+  std::int32_t height_ = 0;
+  std::vector<std::int32_t> top_;     // per column: rows top .. bottom - 1 may not be white
+  std::vector<std::int32_t> bottom_;  // (top >= bottom: the whole column is white)
 };
 
 // What the display step keeps from block to block and its working arrays: owned by whoever
@@ -67,13 +86,13 @@ struct SpectrographTraces {
 struct PlotWork {
   std::array<Point, 2 * static_cast<std::size_t>(kMaxBins)> plotPoints;  // current, average
   std::array<Point, kMaxBins> stereoTrace;
-  SpectrographTraces traces;
+  PlotRecord record;
 };
 
 // The per-block display step: draws the chosen visualisation onto the plot surface. The block
 // must be whole strips of 64 bins, at most kMaxBins, with both level arrays and both buffers
-// of its length. The spectrograph erases only what work.traces says its last traces painted;
-// the picture is the same as with whole strips erased.
+// of its length. The spectrograph erases only what work.record says the last step drew; the
+// picture is the same as with whole strips erased.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel, PlotWork& work);
 // The same for a one-off drawing, with nothing remembered: whole strips erased. Allocates its
@@ -93,10 +112,10 @@ void mapLevelsToPoints(std::span<const std::int32_t> levels, std::span<Point> po
 // bins: n is a positive multiple of 64 and points holds traces * n points.
 void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
                       const Rgb (&colours)[2], std::int32_t traces);
-// The same, erasing only the rows memory says may not be white, and remembering what this
-// block's traces painted.
+// The same, erasing each strip through the record and recording the traces: between
+// record.begin(plot) and record.end(plot), with whatever is drawn after the traces recorded too.
 void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
-                      const Rgb (&colours)[2], std::int32_t traces, SpectrographTraces& memory);
+                      const Rgb (&colours)[2], std::int32_t traces, PlotRecord& record);
 
 // --- spectrograms
 Rgb horizontalColour(std::int32_t level);

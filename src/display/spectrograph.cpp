@@ -20,25 +20,70 @@ constexpr Rgb kTraceColour = kBlack;
 constexpr Rgb kClippedColour = rgb(255, 0, 0);
 constexpr Rgb kAverageColour = rgb(128, 128, 128);
 
-// Erases the strip [left, right) x [0, height): the whole rectangle, or with memory only the
-// rows of each column that may not be white, which paints the same pixels.
-void eraseStrip(Surface& plot, std::int32_t left, std::int32_t right, SpectrographTraces* memory) {
-  if (memory == nullptr) {
-    plot.fillRect(left, 0, right, plot.height(), Brush{kWhite});
-    return;
+void drawStrips(Surface& plot, std::span<const Point> points, std::int32_t n,
+                const Rgb (&colours)[2], std::int32_t traces, PlotRecord* record) {
+  KESTREL_EXPECTS(n > 0 && n % kStrip == 0);
+  KESTREL_EXPECTS((traces == 1 || traces == 2) &&
+                  points.size() >= static_cast<std::size_t>(traces) * static_cast<std::size_t>(n));
+  const Pen pens[2] = {{colours[0], 0}, {colours[1], 0}};
+  for (std::int32_t s = 0; s < n; s += kStrip) {
+    // The current block's points give the strip's edges; both traces share their x positions.
+    const std::int32_t left = points[s].x;
+    const std::int32_t right = points[s + kStrip - 1].x + 3;
+    if (record != nullptr) {
+      record->erase(plot, left, right);
+    } else {
+      plot.fillRect(left, 0, right, plot.height(), Brush{kWhite});
+    }
+    // The average first, the current block over it.
+    for (std::int32_t t = traces - 1; t >= 0; --t) {
+      const Point* trace = points.data() + static_cast<std::ptrdiff_t>(t) * n;
+      // From the previous strip's last point, so the joining segment is drawn as well.
+      const Point* first = s == 0 ? trace : trace + s - 1;
+      const std::size_t count = s == 0 ? kStrip : kStrip + 1;
+      plot.polyline(first, count, pens[t]);
+      if (record != nullptr) record->addPolyline(first, count);
+    }
   }
+}
+
+}  // namespace
+
+void PlotRecord::begin(const Surface& plot) {
+  // A resize moves the generation on as well, so an unchanged one means an unchanged size.
+  if (known_ && generation_ == plot.paintGeneration()) return;
+  // Nothing known of the plot as it is: every row of every column may hold anything.
+  // Allocates only when the plot is wider than ever, never for a block of an unchanged plot.
+  known_ = false;
+  width_ = plot.width();
+  height_ = plot.height();
+  top_.assign(static_cast<std::size_t>(width_), 0);
+  bottom_.assign(static_cast<std::size_t>(width_), height_);
+}
+
+void PlotRecord::end(const Surface& plot) {
+  known_ = true;
+  generation_ = plot.paintGeneration();
+}
+
+void PlotRecord::reserve(std::int32_t columns) {
+  top_.reserve(static_cast<std::size_t>(std::max(columns, 0)));
+  bottom_.reserve(static_cast<std::size_t>(std::max(columns, 0)));
+}
+
+void PlotRecord::erase(Surface& plot, std::int32_t left, std::int32_t right) {
   left = std::max(left, 0);
-  right = std::min(right, plot.width());
+  right = std::min(right, width_);
   // Outside each column's rows every pixel is white, so painting white over the box of all the
   // strip's rows gives the same picture; row by row it is one short run each, far cheaper than
   // a rectangle per column unless the box is mostly white already.
-  std::int32_t boxTop = memory->height;
+  std::int32_t boxTop = height_;
   std::int32_t boxBottom = 0;
   std::int64_t rows = 0;
   for (std::int32_t x = left; x < right; ++x) {
     const auto column = static_cast<std::size_t>(x);
-    const std::int32_t top = memory->top[column];
-    const std::int32_t bottom = memory->bottom[column];
+    const std::int32_t top = top_[column];
+    const std::int32_t bottom = bottom_[column];
     if (top >= bottom) continue;
     boxTop = std::min(boxTop, top);
     boxBottom = std::max(boxBottom, bottom);
@@ -51,69 +96,38 @@ void eraseStrip(Surface& plot, std::int32_t left, std::int32_t right, Spectrogra
     } else {
       for (std::int32_t x = left; x < right; ++x) {
         const auto column = static_cast<std::size_t>(x);
-        const std::int32_t top = memory->top[column];
-        const std::int32_t bottom = memory->bottom[column];
+        const std::int32_t top = top_[column];
+        const std::int32_t bottom = bottom_[column];
         if (top < bottom) plot.fillRect(x, top, x + 1, bottom, Brush{kWhite});
       }
     }
   }
   for (std::int32_t x = left; x < right; ++x) {
-    memory->top[static_cast<std::size_t>(x)] = memory->height;
-    memory->bottom[static_cast<std::size_t>(x)] = 0;
+    top_[static_cast<std::size_t>(x)] = height_;
+    bottom_[static_cast<std::size_t>(x)] = 0;
   }
 }
 
-// Widens each column's rows that may not be white by the box of every segment of a polyline
-// through count points: a line paints only inside the box of its two ends.
-void rememberPolyline(SpectrographTraces& memory, const Point* points, std::size_t count) {
+void PlotRecord::addPolyline(const Point* points, std::size_t count) {
   for (std::size_t i = 1; i < count; ++i) {
     const Point a = points[i - 1];
     const Point b = points[i];
-    const std::int32_t left = std::max(std::min(a.x, b.x), 0);
-    const std::int32_t right = std::min(std::max(a.x, b.x) + 1, memory.width);
-    const std::int32_t top = std::max(std::min(a.y, b.y), 0);
-    const std::int32_t bottom = std::min(std::max(a.y, b.y) + 1, memory.height);
-    if (top >= bottom) continue;
-    for (std::int32_t x = left; x < right; ++x) {
-      const auto column = static_cast<std::size_t>(x);
-      memory.top[column] = std::min(memory.top[column], top);
-      memory.bottom[column] = std::max(memory.bottom[column], bottom);
-    }
+    addRect(
+        {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1});
   }
 }
 
-void drawStrips(Surface& plot, std::span<const Point> points, std::int32_t n,
-                const Rgb (&colours)[2], std::int32_t traces, SpectrographTraces* memory) {
-  KESTREL_EXPECTS(n > 0 && n % kStrip == 0);
-  KESTREL_EXPECTS((traces == 1 || traces == 2) &&
-                  points.size() >= static_cast<std::size_t>(traces) * static_cast<std::size_t>(n));
-  if (memory != nullptr) memory->prepare(plot.width(), plot.height());
-  const Pen pens[2] = {{colours[0], 0}, {colours[1], 0}};
-  for (std::int32_t s = 0; s < n; s += kStrip) {
-    // The current block's points give the strip's edges; both traces share their x positions.
-    eraseStrip(plot, points[s].x, points[s + kStrip - 1].x + 3, memory);
-    // The average first, the current block over it.
-    for (std::int32_t t = traces - 1; t >= 0; --t) {
-      const Point* trace = points.data() + static_cast<std::ptrdiff_t>(t) * n;
-      // From the previous strip's last point, so the joining segment is drawn as well.
-      const Point* first = s == 0 ? trace : trace + s - 1;
-      const std::size_t count = s == 0 ? kStrip : kStrip + 1;
-      plot.polyline(first, count, pens[t]);
-      if (memory != nullptr) rememberPolyline(*memory, first, count);
-    }
+void PlotRecord::addRect(const Rect& rect) {
+  const std::int32_t left = std::max(rect.left, 0);
+  const std::int32_t right = std::min(rect.right, width_);
+  const std::int32_t top = std::max(rect.top, 0);
+  const std::int32_t bottom = std::min(rect.bottom, height_);
+  if (top >= bottom) return;
+  for (std::int32_t x = left; x < right; ++x) {
+    const auto column = static_cast<std::size_t>(x);
+    top_[column] = std::min(top_[column], top);
+    bottom_[column] = std::max(bottom_[column], bottom);
   }
-}
-
-}  // namespace
-
-void SpectrographTraces::prepare(std::int32_t plotWidth, std::int32_t plotHeight) {
-  if (plotWidth == width && plotHeight == height) return;
-  // Nothing known of this size: every row of every column may hold anything. Allocates only
-  // when the plot's size changes, never for a block of an unchanged plot.
-  width = plotWidth;
-  height = plotHeight;
-  top.assign(static_cast<std::size_t>(std::max(plotWidth, 0)), 0);
-  bottom.assign(static_cast<std::size_t>(std::max(plotWidth, 0)), plotHeight);
 }
 
 std::int32_t binToX(std::int32_t bin, const Settings& settings) {
@@ -147,8 +161,8 @@ void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t
 }
 
 void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t n,
-                      const Rgb (&colours)[2], std::int32_t traces, SpectrographTraces& memory) {
-  drawStrips(plot, points, n, colours, traces, &memory);
+                      const Rgb (&colours)[2], std::int32_t traces, PlotRecord& record) {
+  drawStrips(plot, points, n, colours, traces, &record);
 }
 
 namespace {
@@ -174,7 +188,13 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
                           settings, levelsPerPixel);
       }
       const Rgb colours[2] = {clipped ? kClippedColour : kTraceColour, kAverageColour};
-      drawStrips(plot, plotPoints, n, colours, average ? 2 : 1, remember ? &work.traces : nullptr);
+      if (!remember) {
+        drawStrips(plot, plotPoints, n, colours, average ? 2 : 1, nullptr);
+        return;
+      }
+      work.record.begin(plot);
+      drawStrips(plot, plotPoints, n, colours, average ? 2 : 1, &work.record);
+      work.record.end(plot);
       return;
     }
     case Visualisation::SpectrogramH:
@@ -187,8 +207,6 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
       drawStereoVector(plot, block.current, block.previous, clipped, work.stereoTrace);
       break;
   }
-  // The other displays paint the plot over: what the traces left is no longer known.
-  work.traces.forget();
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ void Surface::resize(std::int32_t width, std::int32_t height) {
   width = std::max(width, 0);
   height = std::max(height, 0);
   if (width == width_ && height == height_) return;
+  ++generation_;
   std::vector<std::uint32_t> resized(
       static_cast<std::size_t>(width) * static_cast<std::size_t>(height), ink(background_));
   const std::size_t keptWidth = static_cast<std::size_t>(std::min(width, width_));
@@ -155,7 +156,14 @@ Rgb Surface::ink(Rgb colour) const {
   return colour == kWhite ? kWhite : kBlack;
 }
 
+std::uint32_t* Surface::writablePixels() {
+  ++generation_;
+  markAllChanged();
+  return pixels_.data();
+}
+
 void Surface::repaint() {
+  ++generation_;
   std::fill(pixels_.begin(), pixels_.end(), ink(background_));
   markAllChanged();
 }
@@ -169,7 +177,9 @@ void Surface::setMonochrome(bool on) {
     recoloured = recoloured || inked != p;
     p = inked;
   }
-  if (recoloured) markAllChanged();
+  if (!recoloured) return;
+  ++generation_;
+  markAllChanged();
 }
 
 void Surface::fillRect(std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom,
@@ -179,6 +189,7 @@ void Surface::fillRect(std::int32_t left, std::int32_t top, std::int32_t right, 
   right = std::min(right, width_);
   bottom = std::min(bottom, height_);
   if (left >= right || top >= bottom) return;
+  ++generation_;
   markChanged(left, top, right, bottom);
   const Rgb c = ink(brush.colour);
   for (std::int32_t y = top; y < bottom; ++y) {
@@ -189,6 +200,7 @@ void Surface::fillRect(std::int32_t left, std::int32_t top, std::int32_t right, 
 
 void Surface::setPixel(std::int32_t x, std::int32_t y, Rgb colour) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  ++generation_;
   markChanged(x, y, std::int64_t{x} + 1, std::int64_t{y} + 1);
   pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
           static_cast<std::size_t>(x)] = ink(colour);
@@ -199,15 +211,18 @@ void Surface::moveTo(std::int32_t x, std::int32_t y) {
 }
 
 void Surface::lineTo(std::int32_t x, std::int32_t y, Pen pen) {
+  ++generation_;
   drawLine(position_, {x, y}, pen.colour);
   position_ = {x, y};
 }
 
 void Surface::polyline(const Point* points, std::size_t count, Pen pen) {
+  ++generation_;
   for (std::size_t i = 1; i < count; ++i) drawLine(points[i - 1], points[i], pen.colour);
 }
 
 void Surface::polylineTo(const Point* points, std::size_t count, Pen pen) {
+  ++generation_;
   for (std::size_t i = 0; i < count; ++i) lineTo(points[i].x, points[i].y, pen);
 }
 
@@ -315,6 +330,7 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
 
 void Surface::scroll(std::int32_t dx, std::int32_t dy) {
   if (dx == 0 && dy == 0) return;
+  ++generation_;
   markAllChanged();
   const Rgb bg = ink(background_);
   const std::int64_t w = width_, h = height_;
@@ -352,6 +368,7 @@ void Surface::textOut(std::int32_t x, std::int32_t y, std::string_view text, Tex
   std::int64_t left = align == TextAlign::RightTop ? x - width : x - width / 2;
   const Rgb c = ink(colour);
   if (std::int64_t{y} + font::kLineHeight <= 0 || y >= height_) return;
+  ++generation_;
   markChanged(std::max<std::int64_t>(left, 0), std::max<std::int64_t>(y, 0),
               std::min<std::int64_t>(left + width, width_),
               std::min<std::int64_t>(std::int64_t{y} + font::kLineHeight, height_));

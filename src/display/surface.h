@@ -70,7 +70,9 @@ class Surface {
   std::int32_t width() const { return width_; }
   std::int32_t height() const { return height_; }
   const std::uint32_t* pixels() const { return pixels_.data(); }
-  std::uint32_t* pixels() { return pixels_.data(); }
+  // For filling the whole raster by hand (a picture read from a file): counts as painting all of
+  // it.
+  std::uint32_t* writablePixels();
   std::size_t bytesPerLine() const { return static_cast<std::size_t>(width_) * 4; }
 
   // A new size: what was in the top-left corner stays, new area takes the background colour.
@@ -90,6 +92,12 @@ class Surface {
   std::span<const Rect> takeChangedParts();
   // Their bounding box.
   Rect takeChanged();
+
+  // Moves on with every operation that may change a pixel: resize, repaint, monochrome, fills,
+  // lines, pixels, scrolls, text and writablePixels. Whoever remembers what its own drawing left
+  // where keeps the generation that drawing ended at: any other, and something else has painted
+  // since, so what it remembers may no longer be there.
+  std::uint64_t paintGeneration() const { return generation_; }
 
   // The pixel at (x, y); kBlack outside the surface.
   Rgb pixel(std::int32_t x, std::int32_t y) const;
@@ -141,6 +149,7 @@ class Surface {
   Rgb background_;
   bool monochrome_ = false;
   Point position_{};
+  std::uint64_t generation_ = 0;
   std::vector<Rect> bands_;  // per band of columns: the box painted in it (empty: nothing)
   std::vector<Rect> parts_;  // takeChangedParts' answer, with room for one part per band
 };

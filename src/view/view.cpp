@@ -16,9 +16,7 @@ View::View(Analyser& analyser, Rgb buttonFace)
       layout_(designLayout()),
       plot_(layout_.panel1.width, layout_.panel1.height, panelColourFor(settings().visualisation)),
       barLeft_(kLevelBarWidth, kLevelBarHeight, buttonFace),
-      barRight_(kLevelBarWidth, kLevelBarHeight, buttonFace),
-      clipLeft_(clipIndicatorColour(false, buttonFace)),
-      clipRight_(clipIndicatorColour(false, buttonFace)) {
+      barRight_(kLevelBarWidth, kLevelBarHeight, buttonFace) {
   frequencyScalesEnabled_ = !isSpectrogram(settings().visualisation);
   roomForTraces();
   drawAmplitudeRuler();
@@ -26,11 +24,9 @@ View::View(Analyser& analyser, Rgb buttonFace)
 }
 
 void View::roomForTraces() {
-  // What the spectrograph remembers of its traces is a column each: room for the plot's width
+  // The display step's record of what it drew holds a column each: room for the plot's width
   // now, so that the first block after a resize does not allocate it.
-  const auto columns = static_cast<std::size_t>(plot_.width());
-  plotWork_->traces.top.reserve(columns);
-  plotWork_->traces.bottom.reserve(columns);
+  plotWork_->record.reserve(plot_.width());
 }
 
 void View::drawAmplitudeRuler() {
@@ -51,7 +47,6 @@ void View::paintPlot(Rgb colour) {
 
 void View::repaintPlot() {
   plot_.repaint();
-  plotWork_->traces.forget();
 }
 
 void View::setAmplitudeScale(std::int32_t ampScale) {
@@ -127,18 +122,35 @@ bool View::resize(std::int32_t clientWidth, std::int32_t clientHeight) {
   layout_ = *layout;
   levelsPerPixel_ = levelsPerPixelFor(layout_.panel1.height);
   plot_.resize(layout_.panel1.width, layout_.panel1.height);
-  plotWork_->traces.forget();
   roomForTraces();
   drawAmplitudeRuler();
   drawFrequencyRuler();
   return true;
 }
 
+void View::setButtonFace(Rgb buttonFace) {
+  if (buttonFace == buttonFace_) return;
+  buttonFace_ = buttonFace;
+  // The surrounds are what the bars' sections leave of their background: the whole bar before
+  // the first block.
+  for (Surface* bar : {&barLeft_, &barRight_}) {
+    bar->setBackground(buttonFace);
+    bar->repaint();
+  }
+  drawLevelBars();
+}
+
 void View::levelsMeasured(const PeakScan& peaks) {
-  clipLeft_ = clipIndicatorColour(peaks.clipLeft, buttonFace_);
-  clipRight_ = clipIndicatorColour(peaks.clipRight, buttonFace_);
-  drawLevelBar(barLeft_, peaks.peakLeft());
-  drawLevelBar(barRight_, peaks.peakRight());
+  clipLeft_ = peaks.clipLeft;
+  clipRight_ = peaks.clipRight;
+  peakLeft_ = peaks.peakLeft();
+  peakRight_ = peaks.peakRight();
+  drawLevelBars();
+}
+
+void View::drawLevelBars() {
+  if (peakLeft_) drawLevelBar(barLeft_, *peakLeft_);
+  if (peakRight_) drawLevelBar(barRight_, *peakRight_);
 }
 
 void View::displayStep(const BlockResult& block) {

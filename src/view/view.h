@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "capture/analyser.h"
@@ -63,6 +65,10 @@ class View final : public BlockObserver {
   // both rulers are redrawn. False, and nothing changes, when the plot would have no room.
   bool resize(std::int32_t clientWidth, std::int32_t clientHeight);
 
+  // The desktop's face colour changed (a switch between light and dark): the unlit clip lamps
+  // and the level bars' surrounds take it; a lit lamp stays lit and the bars keep their levels.
+  void setButtonFace(Rgb buttonFace);
+
   // --- the BlockObserver's display part
   // The level bars and clip lamps.
   void levelsMeasured(const PeakScan& peaks) override;
@@ -76,24 +82,26 @@ class View final : public BlockObserver {
   // Whether "Stretched x2", "Stretched x3" and "Logarithmic" can be chosen.
   bool frequencyScalesEnabled() const { return frequencyScalesEnabled_; }
   Rgb panelColour() const { return plot_.background(); }
-  Rgb clipLeft() const { return clipLeft_; }
-  Rgb clipRight() const { return clipRight_; }
+  Rgb buttonFace() const { return buttonFace_; }
+  Rgb clipLeft() const { return clipIndicatorColour(clipLeft_, buttonFace_); }
+  Rgb clipRight() const { return clipIndicatorColour(clipRight_, buttonFace_); }
   const std::string& bandwidthLabel() const { return bandwidthLabel_; }
 
   // The surfaces, of which the controls show the top-left part: the plot all of it, the rulers
-  // layout().image1 and layout().image2, the bars all of them. Whoever paints the plot other
-  // than through the View calls forgetPlotTraces() afterwards.
-  Surface& plot() { return plot_; }
+  // layout().image1 and layout().image2, the bars all of them. Only the View paints the plot:
+  // what its display step remembers having drawn there depends on it.
+  const Surface& plot() const { return plot_; }
+  // What changed on the plot since the last take, for whoever shows it to repaint (see
+  // Surface::takeChangedParts).
+  std::span<const Rect> takePlotChanges() { return plot_.takeChangedParts(); }
   Surface& amplitudeRuler() { return amplitudeRuler_; }
   Surface& frequencyRuler() { return frequencyRuler_; }
   Surface& barLeft() { return barLeft_; }
   Surface& barRight() { return barRight_; }
-  const Surface& plot() const { return plot_; }
   const Surface& amplitudeRuler() const { return amplitudeRuler_; }
   const Surface& frequencyRuler() const { return frequencyRuler_; }
   const Surface& barLeft() const { return barLeft_; }
   const Surface& barRight() const { return barRight_; }
-  void forgetPlotTraces() { plotWork_->traces.forget(); }
 
  private:
   void drawAmplitudeRuler();
@@ -101,6 +109,7 @@ class View final : public BlockObserver {
   void paintPlot(Rgb colour);
   void repaintPlot();
   void roomForTraces();
+  void drawLevelBars();
 
   Analyser& analyser_;
   Rgb buttonFace_;
@@ -108,14 +117,17 @@ class View final : public BlockObserver {
   std::int32_t levelsPerPixel_ = 32;  // until the first resize
   bool frequencyScalesEnabled_ = true;
   Surface plot_;
-  // The display step's working arrays and what the spectrograph's traces painted on plot_.
+  // The display step's working arrays and its record of what it drew on plot_.
   std::unique_ptr<PlotWork> plotWork_ = std::make_unique<PlotWork>();
   Surface amplitudeRuler_{kAmplitudeRulerWidth, kAmplitudeRulerHeight};
   Surface frequencyRuler_{kFrequencyRulerWidth, kFrequencyRulerHeight};
   Surface barLeft_;
   Surface barRight_;
-  Rgb clipLeft_;
-  Rgb clipRight_;
+  bool clipLeft_ = false;  // the lamps are lit
+  bool clipRight_ = false;
+  // The levels the bars show; none before the first block.
+  std::optional<std::int32_t> peakLeft_;
+  std::optional<std::int32_t> peakRight_;
   std::string bandwidthLabel_;
 };
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <random>
 #include <set>
@@ -428,6 +429,43 @@ TEST(Surface, CroppedCopiesTheTopLeftPart) {
   EXPECT_EQ(inked(part), (PixelSet{{2, 1}}));
   EXPECT_EQ(surface.cropped(50, 0).width(), 10);  // at most the whole, at least one row
   EXPECT_EQ(surface.cropped(50, 0).height(), 1);
+}
+
+// Every operation that may change a pixel moves the paint generation on; reading, taking the
+// changes, copying and choosing colours leave it where it is.
+TEST(Surface, EveryPaintMovesTheGenerationOn) {
+  struct Case {
+    const char* what;
+    std::function<void(Surface&)> operation;
+    bool paints;
+  };
+  const Point points[] = {{1, 1}, {5, 3}, {2, 6}};
+  const Case cases[] = {
+      {"fill", [](Surface& s) { s.fillRect(1, 1, 3, 3, Brush{kRed}); }, true},
+      {"pixel", [](Surface& s) { s.setPixel(2, 2, kRed); }, true},
+      {"line", [](Surface& s) { s.lineTo(7, 5, Pen{kRed}); }, true},
+      {"polyline", [&](Surface& s) { s.polyline(points, 3, Pen{kRed}); }, true},
+      {"polyline from here", [&](Surface& s) { s.polylineTo(points, 3, Pen{kRed}); }, true},
+      {"scroll", [](Surface& s) { s.scroll(1, -2); }, true},
+      {"text", [](Surface& s) { s.textOut(8, 0, "1k", TextAlign::RightTop); }, true},
+      {"repaint", [](Surface& s) { s.repaint(); }, true},
+      {"resize", [](Surface& s) { s.resize(s.width() + 1, s.height()); }, true},
+      {"monochrome over colour", [](Surface& s) { s.setMonochrome(true); }, true},
+      {"by hand", [](Surface& s) { s.writablePixels()[0] = kRed; }, true},
+      {"reading", [](Surface& s) { (void)s.pixel(1, 1); }, false},
+      {"taking the changes", [](Surface& s) { (void)s.takeChangedParts(); }, false},
+      {"copying", [](Surface& s) { (void)s.cropped(3, 3); }, false},
+      {"a background", [](Surface& s) { s.setBackground(kRed); }, false},
+      {"a position", [](Surface& s) { s.moveTo(3, 3); }, false},
+      {"the same size", [](Surface& s) { s.resize(s.width(), s.height()); }, false},
+  };
+  for (const Case& c : cases) {
+    Surface surface(10, 8);
+    surface.setPixel(0, 0, kRed);
+    const std::uint64_t before = surface.paintGeneration();
+    c.operation(surface);
+    EXPECT_EQ(surface.paintGeneration() != before, c.paints) << c.what;
+  }
 }
 
 }  // namespace

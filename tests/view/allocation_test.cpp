@@ -42,7 +42,7 @@ TEST(Allocation, NoBlockAllocatesFromTheNotificationToThePicture) {
       queue.clearWakeUp();
       WaveMessage message;
       while (queue.tryTake(message)) analyser->handleMessage(message);
-      (void)view.plot().takeChanged();
+      (void)view.takePlotChanges();
       (void)view.barLeft().takeChanged();
       (void)view.barRight().takeChanged();
     };

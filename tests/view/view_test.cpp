@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "view_fixture.h"
 
@@ -15,7 +19,41 @@ namespace {
 using testing::oneInput;
 using testing::ViewRig;
 
-constexpr Rgb kMark = rgb(1, 2, 3);
+// Draws one block onto the plot as the analyser would, whatever the visualisation: something on
+// it that only a repaint clears.
+void drawABlock(View& view) {
+  const auto n = static_cast<std::size_t>(view.settings().blockFrames());
+  const std::vector<std::int32_t> levels(n, 5000);
+  std::vector<std::int16_t> frames(2 * n);
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    frames[i] = static_cast<std::int16_t>(i % 2 == 0 ? 3000 + 10 * (i % 100) : -3000);
+  }
+  view.displayStep({frames, frames, PeakScan{}, levels, levels});
+}
+
+bool samePixels(const Surface& a, const Surface& b) {
+  if (a.width() != b.width() || a.height() != b.height()) return false;
+  for (std::int32_t y = 0; y < a.height(); ++y)
+    for (std::int32_t x = 0; x < a.width(); ++x)
+      if (a.pixel(x, y) != b.pixel(x, y)) return false;
+  return true;
+}
+
+bool allOf(const Surface& s, Rgb colour) {
+  for (std::int32_t y = 0; y < s.height(); ++y)
+    for (std::int32_t x = 0; x < s.width(); ++x)
+      if (s.pixel(x, y) != colour) return false;
+  return true;
+}
+
+Rect boundingBox(std::span<const Rect> parts) {
+  Rect box = parts.empty() ? Rect{} : parts.front();
+  for (const Rect& r : parts) {
+    box = {std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+           std::max(box.bottom, r.bottom)};
+  }
+  return box;
+}
 
 // What a command did besides changing its setting.
 struct Effects {
@@ -42,26 +80,28 @@ void runOneBlock(ViewRig& rig) {
   ASSERT_NE(rig.analyser->analysis().average.avgCount, -5);
 }
 
-// Runs the command on a view whose average is running and whose plot shows a mark.
+// Runs the command on a view whose average is running and whose plot shows a block.
 Effects effectsOf(ViewRig& rig, const std::function<void(View&)>& command) {
   View& view = rig.view;
   runOneBlock(rig);
-  view.plot().setPixel(5, 5, kMark);
+  drawABlock(view);
+  const Surface shown = view.plot().cropped(view.plot().width(), view.plot().height());
+  EXPECT_FALSE(allOf(shown, view.panelColour()));
   (void)view.amplitudeRuler().takeChanged();
   (void)view.frequencyRuler().takeChanged();
-  (void)view.plot().takeChanged();
+  (void)view.takePlotChanges();
 
   command(view);
 
   Effects e;
   e.amplitudeRuler = !view.amplitudeRuler().takeChanged().empty();
   e.frequencyRuler = !view.frequencyRuler().takeChanged().empty();
-  const Rect plotChanged = view.plot().takeChanged();
-  e.plotRepainted = view.plot().pixel(5, 5) == view.panelColour();
+  const Rect plotChanged = boundingBox(view.takePlotChanges());
+  e.plotRepainted = allOf(view.plot(), view.panelColour());
   if (e.plotRepainted) {
     EXPECT_EQ(plotChanged, (Rect{0, 0, view.plot().width(), view.plot().height()}));
   } else {
-    EXPECT_EQ(view.plot().pixel(5, 5), kMark);
+    EXPECT_TRUE(samePixels(view.plot(), shown));
   }
   e.averageRestarted = rig.analyser->analysis().average.avgCount == -5;
   return e;
@@ -221,7 +261,9 @@ TEST(ViewResize, FollowsTheWindowAndKeepsWhatThePlotShowed) {
   EXPECT_EQ(view.plot().width(), 948);
   EXPECT_EQ(view.plot().height(), 387);
   view.setVisualisation(Visualisation::SpectrogramV);  // black
-  view.plot().setPixel(947, 386, kMark);
+  drawABlock(view);                                    // a row of colours above the bottom one
+  const Rgb mark = view.plot().pixel(947, 385);
+  EXPECT_NE(mark, kBlack);
   (void)view.amplitudeRuler().takeChanged();
   (void)view.frequencyRuler().takeChanged();
 
@@ -231,7 +273,7 @@ TEST(ViewResize, FollowsTheWindowAndKeepsWhatThePlotShowed) {
   EXPECT_EQ(view.layout().image2.width, 1188);
   EXPECT_FALSE(view.amplitudeRuler().takeChanged().empty());
   EXPECT_FALSE(view.frequencyRuler().takeChanged().empty());
-  EXPECT_EQ(view.plot().pixel(947, 386), kMark);    // the top-left part is kept
+  EXPECT_EQ(view.plot().pixel(947, 385), mark);     // the top-left part is kept
   EXPECT_EQ(view.plot().pixel(1100, 100), kBlack);  // new area in the panel's colour
 
   // Taller: a plot of 549 rows gives 32 levels per row.
@@ -239,7 +281,7 @@ TEST(ViewResize, FollowsTheWindowAndKeepsWhatThePlotShowed) {
   EXPECT_EQ(view.levelsPerPixel(), 32);
   EXPECT_EQ(view.layout().image1.height, 549);
   EXPECT_EQ(view.layout().startButton.top, 549 + 132 - 64);
-  EXPECT_EQ(view.plot().pixel(947, 386), kMark);
+  EXPECT_EQ(view.plot().pixel(947, 385), mark);
 
   // No room: nothing changes.
   const Layout before = view.layout();
@@ -266,6 +308,41 @@ TEST(ViewBlocks, BarsAndLampsFollowEveryBlock) {
   EXPECT_EQ(view.barLeft().pixel(100, 4), rgb(0, 208, 96));  // green up to the level
   EXPECT_EQ(view.barRight().pixel(100, 4), kBlack);          // silence
   rig.analyser->stop();
+  rig.analyser->setObserver(&rig.observer);
+}
+
+// The desktop turns dark while the view runs: the unlit lamp and the bars' surrounds take the new
+// face colour, the lit lamp stays lit, the bars keep their levels; before the first block the
+// whole bars are the face.
+TEST(ViewBlocks, ANewFaceColourReachesTheUnlitLampsAndTheBarsSurrounds) {
+  constexpr Rgb kLight = rgb(239, 239, 239);
+  constexpr Rgb kDark = rgb(53, 53, 53);
+  testing::AnalyserRig rig(oneInput(sim::stereo(sim::square(1000), sim::silence())));
+  View view(*rig.analyser, kLight);
+  rig.analyser->setObserver(&view);
+  view.setButtonFace(kDark);
+  EXPECT_EQ(view.buttonFace(), kDark);
+  EXPECT_EQ(view.clipLeft(), kDark);
+  EXPECT_EQ(view.barLeft().pixel(100, 4), kDark);  // no level yet
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.deliver(2);
+  rig.analyser->stop();
+  ASSERT_EQ(view.clipLeft(), kClipLit);
+  (void)view.barLeft().takeChanged();
+  (void)view.barRight().takeChanged();
+
+  view.setButtonFace(kLight);
+  EXPECT_EQ(view.clipLeft(), kClipLit);
+  EXPECT_EQ(view.clipRight(), kLight);
+  for (const Surface* bar : {&view.barLeft(), &view.barRight()}) {
+    const std::int32_t w = bar->width(), h = bar->height();
+    for (const Point surround :
+         {Point{0, 0}, Point{w - 1, h - 1}, Point{w - 2, 4}, Point{100, h - 2}})
+      EXPECT_EQ(bar->pixel(surround.x, surround.y), kLight) << surround.x << "," << surround.y;
+  }
+  EXPECT_FALSE(view.barLeft().takeChanged().empty());  // for the window to repaint
+  EXPECT_EQ(view.barLeft().pixel(100, 4), rgb(0, 208, 96));
+  EXPECT_EQ(view.barRight().pixel(100, 4), kBlack);
   rig.analyser->setObserver(&rig.observer);
 }
 

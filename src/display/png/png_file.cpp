@@ -45,7 +45,7 @@ Result<Surface> readPng(const std::string& path) {
     return error;
   }
   Surface surface(static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height));
-  std::uint32_t* dst = surface.pixels();
+  std::uint32_t* dst = surface.writablePixels();
   for (std::size_t i = 0; i < bytes.size() / 3; ++i)
     dst[i] = rgb(bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]);
   return surface;
