@@ -591,8 +591,8 @@ MMRESULT PulseDriver::mixerGetID(DeviceId id, MixerId* mixer, std::uint32_t flag
   const Impl::Call call(*impl_);
   std::size_t position = 0;
   if (const MMRESULT r = impl_->resolveInput(id, position); r != MMSYSERR_NOERROR) {
-    // With no server there is no mixer either.
-    return isServerGone(r) ? MMSYSERR_NODRIVER : r;
+    // With no server (or no reading of the lists) there is no mixer either.
+    return r == kNoSuchInput ? r : MMSYSERR_NODRIVER;
   }
   const std::optional<MixerId> found = mixerOfSource(impl_->snapshot, position);
   if (!found) return MMSYSERR_NODRIVER;
