@@ -15,8 +15,8 @@ KESTREL_RUN_PACKAGES=(
 # Packages the build and the whole test suite need: the benchmarks' references, a PulseAudio
 # server, and for the window's end-to-end test an X server, a keyboard, screenshots and a window
 # to cover it with; the desktop's validators for the installed entry and metainfo; and what
-# builds and checks the Debian package; clang and its runtime libraries for the fuzzers, llvm for
-# their symbolizer.
+# builds and checks the Debian package, and writes the manual pages from the programs' --help;
+# clang and its runtime libraries for the fuzzers, llvm for their symbolizer.
 KESTREL_PACKAGES=(
   "${KESTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -24,7 +24,7 @@ KESTREL_PACKAGES=(
   pulseaudio pulseaudio-utils
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream
-  dpkg-dev lintian file
+  dpkg-dev lintian file help2man
   clang libclang-rt-14-dev llvm
 )
 
