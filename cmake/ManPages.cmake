@@ -25,12 +25,18 @@ if(NOT KESTREL_HELP2MAN)
 elseif(CMAKE_CROSSCOMPILING)
   message(STATUS "Cross-compiling: the programs cannot run here to make their manual pages")
 else()
+  # The sanitizer builds' programs answer --help too; a leak report of a library's start-up would
+  # only spoil the page.
+  set(KESTREL_HELP2MAN_ENV)
+  if(KESTREL_SANITIZE)
+    set(KESTREL_HELP2MAN_ENV ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
+  endif()
   # kestrel_help2man(NAME PROGRAM DEPENDENCY DESCRIPTION): NAME.1.gz from PROGRAM --help.
   function(kestrel_help2man name program dependency description)
     set(page ${KESTREL_MAN_DIR}/${name}.1)
     # help2man dates the page by SOURCE_DATE_EPOCH when the environment sets it.
     add_custom_command(OUTPUT ${page}.gz
-      COMMAND ${KESTREL_HELP2MAN} --no-info --section=1 --name=${description}
+      COMMAND ${KESTREL_HELP2MAN_ENV} ${KESTREL_HELP2MAN} --no-info --section=1 --name=${description}
         --output=${page} ${program}
       COMMAND gzip -9n -f ${page}
       DEPENDS ${dependency}
