@@ -59,4 +59,8 @@ else()
 endif()
 
 add_custom_target(kestrel_man_pages ALL DEPENDS ${KESTREL_MAN_PAGES_MADE})
+# The launchers' copies are made in their own directory: a Makefile build must make them first.
+if(TARGET kestrel_mixers)
+  add_dependencies(kestrel_man_pages kestrel_mixers)
+endif()
 install(FILES ${KESTREL_MAN_PAGES_MADE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
