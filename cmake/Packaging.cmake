@@ -2,7 +2,7 @@
 # binaries' shared libraries (dpkg-shlibdeps) and the files a Debian package carries besides
 # them (copyright, a compressed changelog).
 set(CPACK_PACKAGE_NAME kestrel)
-set(CPACK_PACKAGE_VERSION 3.91)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Kestrel developers")
 set(CPACK_PACKAGE_CONTACT "The Kestrel developers <kestrel@kestrel-analyser.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audio spectrum analyser")
@@ -21,9 +21,14 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kestrel-analyser.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's captions are laid out for the Liberation faces: with another face they clip. The
+# libraries' dependencies are added to this by dpkg-shlibdeps.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2")
 # The Mixer command's stand-ins run these when they are there.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pavucontrol | pwvucontrol, alsa-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, pulseaudio | pipewire-pulse")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse")
+# GPL-3.0-or-later (LICENSE); a Debian package states it in /usr/share/doc/kestrel/copyright.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 
 # /usr/share/doc/kestrel: the copyright and the changelog, compressed as Debian wants them.
 set(docdir ${CMAKE_BINARY_DIR}/package-doc)

@@ -4,28 +4,31 @@
 
 KESTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# What the program needs to build and to show its text: a bare Debian has no font at all, and
-# Qt then draws no text.
+# What the programs need to build (the `run` preset: no tests, no benchmarks) and to show their
+# text: a bare Debian has no font at all, and Qt then draws no text. FFTW is the measurements'
+# double-precision transform.
 KESTREL_RUN_PACKAGES=(
   g++ make cmake ninja-build pkg-config
-  libsndfile1-dev libpng-dev libpulse-dev
+  libsndfile1-dev libpng-dev libpulse-dev libfftw3-dev
   qt6-base-dev fonts-liberation2
 )
 
 # Packages the build and the whole test suite need: the benchmarks' references, a PulseAudio
 # server, and for the window's end-to-end test an X server, a keyboard, screenshots and a window
 # to cover it with; the desktop's validators for the installed entry and metainfo; and what
-# builds and checks the Debian package; clang and its runtime libraries for the fuzzers, llvm for
-# their symbolizer.
+# builds and checks the Debian package, and writes the manual pages from the programs' --help;
+# clang and its runtime libraries for the fuzzers, llvm for their symbolizer; debootstrap for the
+# check that scripts/run works on a bare Debian.
 KESTREL_PACKAGES=(
   "${KESTREL_RUN_PACKAGES[@]}"
   libgtest-dev libgmock-dev libbenchmark-dev
-  libfftw3-dev libkissfft-dev
+  libkissfft-dev
   pulseaudio pulseaudio-utils
   xvfb xdotool x11-utils imagemagick
   desktop-file-utils appstream
-  dpkg-dev lintian file
+  dpkg-dev lintian file help2man
   clang libclang-rt-14-dev llvm
+  debootstrap
 )
 
 kestrel_missing_packages() {

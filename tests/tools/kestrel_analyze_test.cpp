@@ -203,7 +203,7 @@ TEST(KestrelAnalyze, ErrorsExitWithTheRightStatusAndMessage) {
   testing::expectToolErrors(
       kTool,
       {
-          {"--fft 512 x.wav", 2, "usage:"},
+          {"--fft 512 x.wav", 2, "Usage:"},
           {"--window square x.wav", 2, "--window must be"},
           {"--bogus x.wav", 2, "unknown option --bogus"},
           {"--self-test --blocks 3", 2, "required"},
@@ -219,7 +219,7 @@ TEST(KestrelAnalyze, ErrorsExitWithTheRightStatusAndMessage) {
       dir);
   const auto help = runTool(kTool, "--help", dir);
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.substr(0, 22), "usage: kestrel-analyze");
+  EXPECT_EQ(help.out.substr(0, 22), "Usage: kestrel-analyze");
 }
 
 TEST(KestrelAnalyze, CapabilitiesWithoutAServerPrintsTheEmptyReportAndSaysSo) {

@@ -72,6 +72,10 @@ int main(int argc, char** argv) {
     std::fputs(kestrel::analyze::kUsage, stdout);
     return 0;
   }
+  if (parsed.options->version) {
+    std::fputs(kestrel::analyze::versionText(kestrel::analyze::Tool::Analyze).c_str(), stdout);
+    return 0;
+  }
   if (parsed.options->capabilities) return kestrel::analyze::printCapabilities();
   if (parsed.options->listDevices) return kestrel::analyze::listDevices();
   if (parsed.options->device) return kestrel::analyze::runLive(*parsed.options);

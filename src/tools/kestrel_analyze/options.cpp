@@ -9,67 +9,104 @@
 
 namespace kestrel::analyze {
 
+// The analysis options both tools take, described once. The help texts follow GNU's layout
+// ("Usage:", "  or:", options indented two spaces) so that help2man makes the manual pages of
+// them.
+#define KESTREL_ANALYSIS_OPTIONS                                                          \
+  "  --fft N           FFT length: 1024, 2048 or 4096 (default 2048)\n"                   \
+  "  --window W        window function: hanning, kaiser-bessel or flat-top\n"             \
+  "                    (default hanning)\n"                                               \
+  "  --scale S         amplitude scale: x1, x2, x4, x8, x16, x32 (linear), sqrt, 100db\n" \
+  "                    or 135db (logarithmic) (default x2)\n"                             \
+  "  --weighting W     zero, or a for A-weighting (default zero)\n"                       \
+  "  --channel C       analysed channel: left, right, sum ((L+R)/2) or diff ((L-R)/2)\n"  \
+  "                    (default sum)\n"                                                   \
+  "  --self-test       replace every block by the 1-2 kHz test sweep\n"                   \
+  "  --blocks N        stop after N blocks (required without FILE)\n"
+
 const char* const kUsage =
-    "usage: kestrel-analyze [--fft 1024|2048|4096] [--window hanning|kaiser-bessel|flat-top]\n"
-    "                       [--scale x1|x2|x4|x8|x16|x32|sqrt|100db|135db] [--weighting zero|a]\n"
-    "                       [--channel left|right|sum|diff] [--rate HZ] [--self-test] [--blocks "
-    "N]\n"
-    "                       [--format jsonl|csv] [FILE | --device ID|default]\n"
-    "       kestrel-analyze --list-devices\n"
-    "       kestrel-analyze --capabilities\n"
-    "       kestrel-analyze ... --picture DIR\n"
-    "                       [--visualisation spectrograph|average|spectrogram-h|spectrogram-v|\n"
-    "                        stereo-vector] [--freq-scale normal|x2|x3|log] [--plot-size WxH] "
-    "FILE\n"
+    "Usage: kestrel-analyze [OPTION]... FILE\n"
+    "  or:  kestrel-analyze [OPTION]... --self-test --rate HZ --blocks N\n"
+    "  or:  kestrel-analyze [OPTION]... --device ID|default\n"
+    "  or:  kestrel-analyze [OPTION]... --picture DIR [PICTURE OPTION]... FILE\n"
+    "  or:  kestrel-analyze --list-devices\n"
+    "  or:  kestrel-analyze --capabilities\n"
     "\n"
     "Runs Kestrel's analyser over an audio file (any format libsndfile reads) and prints, for\n"
     "every block of FFT/2 frames, the peak-to-peak level and clip flag of each channel, the\n"
     "display level of every bin and the long-time average.\n"
     "\n"
-    "  --fft N         FFT length (default 2048)\n"
-    "  --window W      window function (default hanning)\n"
-    "  --scale S       amplitude scale (default x2)\n"
-    "  --weighting W   zero or a (A-weighting) (default zero)\n"
-    "  --channel C     analysed channel: left, right, (L+R)/2 sum, (L-R)/2 diff (default sum)\n"
-    "  --rate HZ       sample rate (default: the file's; required without FILE)\n"
-    "  --self-test     replace every block by the 1-2 kHz test sweep\n"
-    "  --blocks N      stop after N blocks (required without FILE)\n"
-    "  --format F      jsonl (one JSON object per line, default) or csv\n"
-    "  --picture DIR   also draw every block as the window does, and after the last one write\n"
-    "                  plot.png, amplitude-ruler.png, frequency-ruler.png, bar-left.png,\n"
-    "                  bar-right.png and clip.txt into DIR\n"
-    "  --visualisation V  what the plot shows (default spectrograph; average adds the\n"
-    "                  long-time average; the spectrograms use the normal frequency scale)\n"
-    "  --freq-scale F  frequency axis of the spectrographs (default normal)\n"
-    "  --plot-size WxH plot size in pixels (default 948x387, the window's design size)\n"
-    "  --list-devices  print the sound server's input devices, one \"ID<TAB>NAME\" per line\n"
-    "  --capabilities  print the audio device capabilities report (what every output, input\n"
-    "                  and mixer of the sound server reports), as the window's Help menu shows it\n"
-    "  --device D      capture live from input ID (or the server's default input) instead of\n"
-    "                  reading FILE, until --blocks N or Ctrl-C (default rate 44100)\n"
-    "  --help          print this text\n";
+    "Analysis:\n" KESTREL_ANALYSIS_OPTIONS
+    "  --rate HZ         sample rate (default: the file's; required without FILE)\n"
+    "  --format F        jsonl (one JSON object per line, default) or csv\n"
+    "\n"
+    "Pictures:\n"
+    "  --picture DIR     also draw every block as the window does, and after the last one\n"
+    "                    write plot.png, amplitude-ruler.png, frequency-ruler.png,\n"
+    "                    bar-left.png, bar-right.png and clip.txt into DIR\n"
+    "  --visualisation V\n"
+    "                    what the plot shows: spectrograph (default), average (with the\n"
+    "                    long-time average), spectrogram-h, spectrogram-v or stereo-vector;\n"
+    "                    the spectrograms use the normal frequency scale\n"
+    "  --freq-scale F    frequency axis of the spectrographs: normal (default), x2, x3 or log\n"
+    "  --plot-size WxH   plot size in pixels (default 948x387, the window's design size)\n"
+    "\n"
+    "Live input through the sound server:\n"
+    "  --list-devices    print the server's input devices, one \"ID<TAB>NAME\" per line\n"
+    "  --capabilities    print the audio device capabilities report (what every output,\n"
+    "                    input and mixer of the server reports), as the window's Help menu\n"
+    "                    shows it\n"
+    "  --device D        capture live from input ID (or the server's default input) instead\n"
+    "                    of reading FILE, until --blocks N or Ctrl-C (default rate 44100)\n"
+    "\n"
+    "  --help            print this text and exit\n"
+    "  --version         print the version and exit\n"
+    "\n"
+    "Exit status: 0 when all went well, 1 when the input could not be read or the output\n"
+    "not written (one line on stderr says why), 2 for a mistake on the command line.\n";
 
 const char* const kSnapshotUsage =
-    "usage: kestrel-snapshot [--fft 1024|2048|4096] [--window hanning|kaiser-bessel|flat-top]\n"
-    "                        [--scale x1|x2|x4|x8|x16|x32|sqrt|100db|135db] [--weighting zero|a]\n"
-    "                        [--channel left|right|sum|diff] [--rate HZ] [--self-test] [--blocks "
-    "N]\n"
-    "                        [--visualisation spectrograph|average|spectrogram-h|spectrogram-v]\n"
-    "                        [--freq-scale normal|x2|x3|log] [--size WxH] [--surfaces DIR]\n"
-    "                        --out FILE [FILE]\n"
+    "Usage: kestrel-snapshot [OPTION]... --out PNG FILE\n"
+    "  or:  kestrel-snapshot [OPTION]... --self-test --rate HZ --blocks N --out PNG\n"
     "\n"
     "Starts Kestrel's window without a screen, plays FILE (any format libsndfile reads) or the\n"
     "self-test sweep through it block by block, choosing the settings with the window's own\n"
     "menus and buttons, and writes a PNG picture of the whole window.\n"
     "\n"
-    "  --fft, --window, --scale, --weighting, --channel, --rate, --self-test, --blocks\n"
-    "                  as for kestrel-analyze (without FILE, --self-test, --blocks and --rate)\n"
-    "  --visualisation V  what the plot shows (default spectrograph)\n"
-    "  --freq-scale F  frequency axis of the spectrographs (default normal)\n"
-    "  --size WxH      the window's client area (default 1020x519, at least 832x338)\n"
-    "  --surfaces DIR  also write what the window shows, 1:1, as kestrel-analyze --picture does\n"
-    "  --out FILE      the PNG file of the window\n"
-    "  --help          print this text\n";
+    "Analysis, as for kestrel-analyze:\n" KESTREL_ANALYSIS_OPTIONS
+    "  --rate HZ         sample rate, one the window offers: 8000, 16000, 22050, 24000,\n"
+    "                    32000, 44100 or 48000 (default: the file's; required without FILE)\n"
+    "\n"
+    "The window:\n"
+    "  --visualisation V\n"
+    "                    what the plot shows: spectrograph (default), average (with the\n"
+    "                    long-time average), spectrogram-h or spectrogram-v\n"
+    "  --freq-scale F    frequency axis of the spectrographs: normal (default), x2, x3 or log\n"
+    "  --size WxH        the window's client area (default 1020x519, at least 832x338)\n"
+    "  --surfaces DIR    also write what the window shows, 1:1, as kestrel-analyze --picture\n"
+    "                    does\n"
+    "  --out PNG         the PNG file of the window (required)\n"
+    "\n"
+    "  --help            print this text and exit\n"
+    "  --version         print the version and exit\n"
+    "\n"
+    "Exit status: 0 when the picture was written, 1 when the input could not be read, the\n"
+    "window refused a setting or the picture could not be written (one line on stderr says\n"
+    "why), 2 for a mistake on the command line.\n";
+
+#undef KESTREL_ANALYSIS_OPTIONS
+
+std::string versionText(Tool tool) {
+  std::string text = tool == Tool::Analyze ? "kestrel-analyze " : "kestrel-snapshot ";
+  text += KESTREL_VERSION;
+  text +=
+      "\n"
+      "Copyright (C) 2026 The Kestrel developers.\n"
+      "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+      "This is free software: you are free to change and redistribute it.\n"
+      "There is NO WARRANTY, to the extent permitted by law.\n";
+  return text;
+}
 
 namespace {
 
@@ -146,8 +183,13 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
     };
     auto flagOnly = [&] { return !hasInlineValue; };
 
+    // Asked for help or the version, the rest of the line is not looked at.
     if (arg == "--help" || arg == "-h") {
       options.help = true;
+      return {options, {}};
+    }
+    if (arg == "--version") {
+      options.version = true;
       return {options, {}};
     }
     if (arg == "--capabilities" && tool == Tool::Analyze) {

@@ -26,6 +26,7 @@ struct Options {
   Format format = Format::Jsonl;
   std::optional<std::string> file;
   bool help = false;
+  bool version = false;
 
   // The capabilities report of the sound server's devices, instead of any analysis.
   bool capabilities = false;
@@ -56,6 +57,9 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool = Tool:
 
 extern const char* const kUsage;
 extern const char* const kSnapshotUsage;
+
+// What --version prints: the program's name and version, its copyright and its licence.
+std::string versionText(Tool tool);
 
 // The settings of the command line, at sampleRate.
 Settings settingsAt(const Options& options, std::int32_t sampleRate);

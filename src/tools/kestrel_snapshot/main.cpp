@@ -168,6 +168,10 @@ int main(int argc, char** argv) {
     std::fputs(kestrel::analyze::kSnapshotUsage, stdout);
     return 0;
   }
+  if (parsed.options && parsed.options->version) {
+    std::fputs(kestrel::analyze::versionText(kestrel::analyze::Tool::Snapshot).c_str(), stdout);
+    return 0;
+  }
   if (!parsed.options) return usageError(parsed.error);
   return run(*parsed.options, argc, argv);
 }
