@@ -30,7 +30,7 @@ int asInt(std::uint32_t count) {
   return static_cast<int>(static_cast<std::int32_t>(count));
 }
 
-void appendOutputs(WaveDriver& driver, std::vector<std::string>& lines) {
+bool appendOutputs(WaveDriver& driver, std::vector<std::string>& lines) {
   const std::uint32_t count = driver.waveOutGetNumDevs();
   lines.emplace_back();
   lines.emplace_back("*** waveOut devices ***");
@@ -55,6 +55,7 @@ void appendOutputs(WaveDriver& driver, std::vector<std::string>& lines) {
                            : " - /!\\ Does NOT claim sample-accurate position information");
     lines.emplace_back();
   }
+  return count > 0;
 }
 
 // One line per rate the device offers any format at, naming its 16-bit ones; 8-bit formats are
@@ -68,7 +69,8 @@ void appendRate(std::vector<std::string>& lines, std::uint32_t formats, std::uin
   lines.push_back(std::move(line));
 }
 
-void appendInputs(WaveDriver& driver, std::vector<std::string>& lines) {
+// Whether any input was listed.
+bool appendInputs(WaveDriver& driver, std::vector<std::string>& lines) {
   const std::uint32_t count = driver.waveInGetNumDevs();
   lines.emplace_back();
   lines.emplace_back("*** waveIn devices ***");
@@ -80,6 +82,7 @@ void appendInputs(WaveDriver& driver, std::vector<std::string>& lines) {
     appendRate(lines, caps.dwFormats, 0x00F0, " 22.050kHz :", WAVE_FORMAT_2M16, WAVE_FORMAT_2S16);
     appendRate(lines, caps.dwFormats, 0x0F00, " 44.100kHz :", WAVE_FORMAT_4M16, WAVE_FORMAT_4S16);
   }
+  return count > 0;
 }
 
 const char* destinationTag(std::uint32_t componentType) {
@@ -93,7 +96,7 @@ const char* destinationTag(std::uint32_t componentType) {
   }
 }
 
-void appendMixers(WaveDriver& driver, std::vector<std::string>& lines) {
+bool appendMixers(WaveDriver& driver, std::vector<std::string>& lines) {
   const std::uint32_t count = driver.mixerGetNumDevs();
   lines.emplace_back();
   lines.emplace_back("*** 'Mixer' devices ***");
@@ -122,6 +125,7 @@ void appendMixers(WaveDriver& driver, std::vector<std::string>& lines) {
     }
     lines.emplace_back();
   }
+  return count > 0;
 }
 
 }  // namespace
@@ -134,9 +138,17 @@ std::vector<std::string> capabilitiesReport(WaveDriver& driver) {
       "documentation for functions waveInGetDevCaps(), mixerGetDevCaps(), mixerGetLineInfo() "
       "etc., or Google-search for them on MSDN.",
   };
-  appendOutputs(driver, lines);
-  appendInputs(driver, lines);
-  appendMixers(driver, lines);
+  // In this order: each appends its section.
+  bool any = appendOutputs(driver, lines);
+  any = appendInputs(driver, lines) || any;
+  any = appendMixers(driver, lines) || any;
+  // Three empty sections could mean a machine without sound devices or no sound server at all:
+  // say which, under the introduction. (The lists are read once per action: this asks nothing
+  // new of the server.)
+  WAVEINCAPS probe;
+  if (!any && isServerGone(driver.waveInGetDevCaps(WAVE_MAPPER, probe))) {
+    lines.insert(lines.begin() + 2, std::string(kNoSoundServerLine));
+  }
   return lines;
 }
 

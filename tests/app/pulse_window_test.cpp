@@ -15,6 +15,7 @@
 
 #include "app/tform2.h"
 #include "capture/drivers/pulse/pulse_driver.h"
+#include "diagnostics/capabilities_report.h"
 #include "odd_names.h"
 #include "pulse_server.h"
 #include "silent_server.h"
@@ -128,7 +129,10 @@ TEST(WindowSilentServer, EveryActionReturnsWithinTheBudgetAndSaysWhy) {
 
   took.push_back({"Help", p.help()});
   testing::WindowRig::pump();
-  EXPECT_EQ(p.dialog->Memo1->toPlainText().count('\n'), 7);  // the three sections, empty
+  // The three sections, empty, under the line that says no server answered.
+  EXPECT_EQ(p.dialog->Memo1->toPlainText().count(QChar(0x0A)), 8);
+  EXPECT_TRUE(p.dialog->Memo1->toPlainText().contains(
+      QString::fromUtf8(kNoSoundServerLine.data(), static_cast<int>(kNoSoundServerLine.size()))));
 
   for (const Took& t : took) {
     EXPECT_LE(t.time, kLooseBound) << t.what;

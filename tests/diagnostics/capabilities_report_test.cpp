@@ -161,7 +161,13 @@ TEST(CapabilitiesReport, EachKindOfDeviceAsTheReportShowsIt) {
     config.mixers = c.mixerDevices;
     sim::SimulatedDriver driver(std::move(config));
     const Lines report = capabilitiesReport(driver);
-    EXPECT_EQ(report, expectedReport(c.outputs, c.inputs, c.mixers));
+    Lines expected = expectedReport(c.outputs, c.inputs, c.mixers);
+    // With no device of any kind the simulated system has no sound server to ask (its default
+    // input answers MMSYSERR_NODRIVER): the report says so under the introduction.
+    if (c.outputDevices.empty() && c.inputDevices.empty() && c.mixerDevices.empty()) {
+      expected.insert(expected.begin() + 2, std::string(kNoSoundServerLine));
+    }
+    EXPECT_EQ(report, expected);
     for (const std::string& line : report) {
       EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
     }

@@ -217,10 +217,11 @@ void mixer(PulseDriver& driver) {
 // Every count and capability query: the report with its three sections empty.
 void help(PulseDriver& driver) {
   const std::vector<std::string> report = capabilitiesReport(driver);
-  ASSERT_EQ(report.size(), 8u);
-  EXPECT_EQ(report[3], "*** waveOut devices ***");
-  EXPECT_EQ(report[5], "*** waveIn devices ***");
-  EXPECT_EQ(report[7], "*** 'Mixer' devices ***");
+  ASSERT_EQ(report.size(), 9u);
+  EXPECT_EQ(report[2], kNoSoundServerLine);
+  EXPECT_EQ(report[4], "*** waveOut devices ***");
+  EXPECT_EQ(report[6], "*** waveIn devices ***");
+  EXPECT_EQ(report[8], "*** 'Mixer' devices ***");
   EXPECT_EQ(driver.stats().listReads, 3);
 }
 

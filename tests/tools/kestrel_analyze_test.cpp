@@ -244,8 +244,12 @@ TEST(KestrelAnalyze, CapabilitiesWithoutAServerPrintsTheEmptyReportAndSaysSo) {
             "purposes.\n"
             "For a detailed explanation of what this stuff means, see the Windows Multimedia API "
             "documentation for functions waveInGetDevCaps(), mixerGetDevCaps(), "
-            "mixerGetLineInfo() etc., or Google-search for them on MSDN.\n"
-            "\n*** waveOut devices ***\n\n*** waveIn devices ***\n\n*** 'Mixer' devices ***\n");
+            "mixerGetLineInfo() etc., or Google-search for them on MSDN.\n" +
+                std::string(
+                    "The sound server could not be reached (PulseAudio or PipeWire is not running, "
+                    "or PULSE_SERVER names another), so no device is listed below.") +
+                "\n\n*** waveOut devices ***\n\n*** waveIn devices ***\n\n*** 'Mixer' devices "
+                "***\n");
   EXPECT_EQ(run.err,
             "kestrel-analyze: No sound server is reachable: start PulseAudio or PipeWire, or "
             "check PULSE_SERVER.\n");
