@@ -109,10 +109,4 @@ std::string unavailableInputText(const std::string& name) {
          "input from the list, then press Start.";
 }
 
-std::int32_t keptSelection(std::int32_t remembered, std::uint32_t n) {
-  const std::uint32_t last = n - 1;  // wraps to 0xFFFFFFFF for an empty list
-  if (last < static_cast<std::uint32_t>(remembered)) return static_cast<std::int32_t>(last);
-  return remembered;
-}
-
 }  // namespace kestrel

@@ -89,11 +89,4 @@ class DeviceSelection {
 // The message of the box Start shows when the chosen input has gone.
 std::string unavailableInputText(const std::string& name);
 
-// The selection to restore after a rebuild to n items: the remembered index (-1 for none)
-// becomes the last item when n - 1 is smaller, compared as unsigned 32-bit numbers. So an index
-// past the new end and a remembered -1 both become the last item whenever there is one, and with
-// no items the remembered index is left as it was (selecting it in an empty list selects
-// nothing).
-std::int32_t keptSelection(std::int32_t remembered, std::uint32_t n);
-
 }  // namespace kestrel

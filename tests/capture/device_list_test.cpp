@@ -1,5 +1,5 @@
-// The device list's rules: names in id order with an item for every id, the old selection held by
-// position through rebuilds, and the selection that follows the chosen input's identity.
+// The device list's rules: names in id order with an item for every id, and the selection that
+// follows the chosen input's identity.
 #include "capture/device_list.h"
 
 #include <gtest/gtest.h>
@@ -13,25 +13,6 @@ namespace kestrel {
 namespace {
 
 using testing::WaveRig;
-
-TEST(DeviceList, SelectionIsKeptByPositionAndClampedAsUnsigned) {
-  struct Case {
-    const char* what;
-    std::int32_t remembered;
-    std::uint32_t n;
-    std::int32_t kept;
-  };
-  const Case cases[] = {
-      {"three devices, item 2, one removed", 2, 2, 1},
-      {"still in range", 1, 3, 1},
-      {"nothing selected, devices appeared: the last one", -1, 3, 2},
-      {"nothing selected, one device", -1, 1, 0},
-      {"no devices: left as it was", 2, 0, 2},
-      {"no devices, nothing selected", -1, 0, -1},
-      {"shrunk to one", 5, 1, 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(keptSelection(c.remembered, c.n), c.kept) << c.what;
-}
 
 TEST(DeviceList, NamesInIdOrder) {
   sim::Config config;
