@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the analysis layer: our fixed-point transform next to FFTW and KissFFT on the same
 // lengths, and computeLevels on every amplitude scale with and without A-weighting.
 #include <benchmark/benchmark.h>

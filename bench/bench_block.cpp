@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One whole block of the handler: the simulated device fills a buffer, its notification runs
 // release, peaks, transform input, transform, levels and average, and the requeue.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One display step of each visualisation onto a plot of the design size (948 x 387), as a
 // share of the block duration at 48 kHz with a 1024-point FFT (512 / 48000 s, 10.7 ms).
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the tone analyser as the window runs it: 48 kHz, a 1024-frame block at a time, and the
 // figures read from the averaged powers as the Measurements window does four times a second.
 #include <benchmark/benchmark.h>

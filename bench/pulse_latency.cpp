@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The delay from sound to notification through a real PulseAudio server: a private server (the
 // tests' rig), a player writing one full-scale frame every half second into its null sink, and
 // the PulseDriver capturing the sink's monitor in buffers of 1024 frames at 48 kHz. Each

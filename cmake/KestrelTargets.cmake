@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Helpers that give every Kestrel target the same language level and warnings, and each library
 # an include root of its own.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Manual pages, gzipped into share/man/man1 as Debian wants them. The window's is written by hand
 # (it reads no command line); the other programs' are made at build time by help2man from their
 # own --help and --version, so they cannot drift from what the programs say. Without help2man

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A Debian package of the installed tree: cpack -G DEB, with its dependencies computed from the
 # binaries' shared libraries (dpkg-shlibdeps) and the files a Debian package carries besides
 # them (copyright, a compressed changelog).

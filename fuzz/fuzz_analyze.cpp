@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: kestrel-analyze's whole path from a file to JSON lines, on a small budget: the
 // file read from memory, the analyser on its simulated device, every block written (to
 // /dev/null) and drawn as the window draws it. The first two bytes choose the settings.

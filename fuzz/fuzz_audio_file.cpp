@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: the audio-file reader over a file in memory (libsndfile's virtual I/O), read to
 // the end of its data in blocks as the tools read it.
 #include <cstddef>

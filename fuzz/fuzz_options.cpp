@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz target: kestrel-analyze's (and kestrel-snapshot's) option parser. The input is the
 // command line, one argument per line.
 #include <cstddef>

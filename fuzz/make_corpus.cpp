@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the fuzzers' seed corpus: small files of each format kestrel-analyze reads (WAV of 16,
 // 24 and 32 bits and float, AIFF, FLAC, Ogg Vorbis; mono and stereo; cut short, encoded to a
 // pipe, overstating their length), the same with two bytes of settings in front for the whole

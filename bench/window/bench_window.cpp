@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's cost per block: the notification taken from the queue, the block handler, the
 // display step, and the repaint of what the block changed into the window's backing store (Qt's
 // offscreen platform, whose backing store is an image in memory), as a share of the block.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints the performance table from one Google Benchmark JSON run (medians of repetitions)."""
 import json
 import sys

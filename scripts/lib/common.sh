@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by scripts/test and scripts/run: install what the build needs, configure and build.
 # Works on a bare Debian 12 as root: every dependency is a Debian package, installed only when
 # it is missing.
@@ -15,7 +16,8 @@ KESTREL_RUN_PACKAGES=(
 
 # Packages the build and the whole test suite need: the benchmarks' references, a PulseAudio
 # server, and for the window's end-to-end test an X server, a keyboard, screenshots and a window
-# to cover it with; the desktop's validators for the installed entry and metainfo; and what
+# to cover it with, and a second sans-serif face (DejaVu) for the window's font fallback test;
+# the desktop's validators for the installed entry and metainfo; and what
 # builds and checks the Debian package, and writes the manual pages from the programs' --help;
 # clang and its runtime libraries for the fuzzers, llvm for their symbolizer; debootstrap for the
 # check that scripts/run works on a bare Debian.
@@ -24,7 +26,7 @@ KESTREL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libkissfft-dev
   pulseaudio pulseaudio-utils
-  xvfb xdotool x11-utils imagemagick
+  xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   desktop-file-utils appstream
   dpkg-dev lintian file help2man
   clang libclang-rt-14-dev llvm

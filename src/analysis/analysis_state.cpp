@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser's per-length state: engine, window table and long-time average change together.
 #include "analysis/analysis_state.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the analyser keeps between blocks for the chosen FFT length and window: the transform
 // engine, the window table and the long-time average, with the operations that change them
 // together. The choices themselves are held in Settings; this is what is built from them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One complex sample of the fixed-point transform: real part, then imaginary part.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of fastLn, worked out at compile time, and why fastLn keeps within its bound.
 //
 // For a positive normal float x = 2^e * m, m = M * 2^-23 in [1, 2), k the top seven bits of the

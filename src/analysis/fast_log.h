@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A natural logarithm of a positive float in double precision, from a 128-entry table and a
 // short polynomial: several times cheaper than the library's log, with a proven error bound.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-point transform: tables built once per length, then a plain radix-2 butterfly
 // network whose integer rounding is part of the analyser's results.
 #include "analysis/fft.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser's transform engine: a radix-2 decimation-in-time complex FFT on 32-bit integers,
 // twiddles scaled by 2^20, no scaling between stages. Results are fixed to the bit.
 #pragma once

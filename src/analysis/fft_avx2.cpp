@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transform for processors with AVX2, four butterflies per instruction. Compiled with
 // -mavx2 and called only when the processor has it; see fft_kernels.h.
 #include "analysis/fft_avx2_stages.h"

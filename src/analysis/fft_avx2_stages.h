@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 256-bit building blocks of the vectorised transform, shared by the AVX2 and the AVX-512
 // kernels. Include only from a translation unit compiled with AVX2 enabled; everything here has
 // internal linkage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transform for processors with AVX-512F and AVX-512VBMI, eight butterflies per
 // instruction. Compiled with those enabled and called only when the processor has them; see
 // fft_kernels.h.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transform's vectorised kernels and the tables they read. The kernels live in translation
 // units of their own, compiled for their instruction sets; this header is all they share with
 // the rest of the program, so no inline code of ours is ever compiled for a wider set than the

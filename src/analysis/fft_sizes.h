@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The FFT length and what follows from it: bits, frames per capture buffer, transform size.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display levels: power per bin, optional A-weighting, the long-time RMS average and the
 // mapping of amplitudes onto the chosen scale. Rounding steps are fixed to the bit.
 #include "analysis/levels.h"

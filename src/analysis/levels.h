@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display levels: transform output to per-bin integer levels on the chosen amplitude scale,
 // with A-weighting and the long-time RMS average.
 #pragma once

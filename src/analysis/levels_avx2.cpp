@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logarithmic levels four bins at a time in AVX2, for processors that have it: the same
 // operations in the same order as logLevelFast (levels_fast.cpp), so the same results. Compiled
 // with -mavx2 and without FMA, so that no product and sum are ever fused.

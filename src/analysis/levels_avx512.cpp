@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logarithmic levels eight bins at a time in AVX-512, for processors that have it: the same
 // operations in the same order as logLevelFast (levels_fast.cpp), so the same results. Compiled
 // with -ffp-contract=off: AVX-512 has fused multiply-adds, and no product and sum may be fused.

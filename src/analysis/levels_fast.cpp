@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast level paths: amplitudes and levels in double precision (and two bins at a time in
 // SSE2) wherever that is proven to give the extended-precision result, the exact path elsewhere.
 #include "analysis/levels_fast.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What computeLevels uses of the fast level paths besides levels.h: the exact reciprocal of the
 // transform length and the kernels that turn a group of bins' powers into amplitudes and levels.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small exact-arithmetic helpers shared by the fixed-point and floating-point paths.
 #pragma once
 

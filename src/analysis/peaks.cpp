@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak-to-peak level and clip detection over the two buffers a block analyses.
 #include "analysis/peaks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak and clip scan of one block: per channel, the largest and smallest sample over the
 // previous and the current buffer, and whether a clip value (+32767 or -32768) is among them.
 #pragma once

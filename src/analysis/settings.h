@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every setting the menus, the channel buttons and the self-test box choose, held once as one
 // value: the analysis reads it at every block, the displays whenever they draw.
 #pragma once

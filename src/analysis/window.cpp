@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tables: cosine-sum windows, periodic over the FFT length, 32767 per unit.
 #include "analysis/window.h"
 

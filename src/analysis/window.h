@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window-function tables: integer weights, 32767 per unit of the window formula.
 #pragma once
 

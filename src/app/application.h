@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The application object: Kestrel's name and font, the exception display, and a clean close on
 // SIGINT and SIGTERM.
 #pragma once

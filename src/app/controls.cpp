@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list's events, the clip lamp and the client area.
 #include "app/controls.h"
 

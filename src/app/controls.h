@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small controls the window needs beyond Qt's own: the device list that reports focus entry and
 // opening, the clip lamp, and the client area that reports its size.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring the design's captions in a font.
 #include "app/design_font.h"
 

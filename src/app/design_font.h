@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's font: Liberation Sans at 8 points, whose metrics match the layout's design. Where
 // that face is missing (a build from source on a desktop without it), the desktop's sans-serif at
 // the largest size at which the design's captions still fit their controls.

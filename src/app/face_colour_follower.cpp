@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Following the desktop's face colour.
 #include "app/face_colour_follower.h"
 

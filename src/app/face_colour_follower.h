@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Follows the desktop's face colour while the window runs: a switch between light and dark
 // palettes reaches what the view draws in it (the unlit clip lamps, the level bars' surrounds).
 #pragma once

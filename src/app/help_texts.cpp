@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About text and the release notes: a heading, what the program does, the history of its
 // releases, technical notes on the displays, its known limitations and where to read more.
 #include "app/help_texts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kestrel: the window over the sound server's inputs. Reads no command line, file or setting,
 // and stores nothing.
 #include <cstdio>

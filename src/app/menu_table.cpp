@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's menus, item by item.
 #include "app/menu_table.h"
 

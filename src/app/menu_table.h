@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar as one table: each menu and each of its items once, with the member that keeps
 // it, its object name, caption, handler and what it does (a setting's value, a check item, or a
 // plain command). The window builds its menus, their marks and its handlers' effects from it.

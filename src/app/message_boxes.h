@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's message boxes, shown through a small interface: a real one that runs a modal
 // QMessageBox (blocks keep being handled and drawn behind it), and a test one that records what
 // was asked and answers at once. Which box a failure gets is decided in view/notices.h.

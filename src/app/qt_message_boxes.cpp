@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // QMessageBox for the window's boxes.
 #include "app/qt_message_boxes.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real message boxes: QMessageBox with one OK button, run modally in its own event loop.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Showing a surface in a widget.
 #include "app/surface_widget.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A control that shows a surface of the view 1:1 in logical pixels: the top-left part of the
 // surface that fits the control, and the window's face colour where the surface ends. It paints
 // straight from the surface's memory (no copy per block) and only the rectangle asked for.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The long-text box: sized to its text, within the screen.
 #include "app/text_box.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A box for a long fixed text (the About text, the release notes): the text with its own line
 // breaks, never re-wrapped, one OK button, and never taller or wider than the screen's free area:
 // a longer text scrolls, so the button can always be reached.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window: construction from the design, the handlers, Start and Stop, the device list,
 // the notifications and what a block shows.
 #include "app/tform1.h"

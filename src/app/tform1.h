@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kestrel's main window: every control and menu of the design, each command wired to the view,
 // Start and Stop, the device list, the block notifications and the message boxes. A thin shell:
 // what it shows and what each command does to it live in the View.

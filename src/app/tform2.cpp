@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capabilities dialog's design: a fixed 521 x 309 client area with the report box and OK.
 #include "app/tform2.h"
 

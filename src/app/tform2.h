@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capabilities dialog: the report of what the sound system says about every output, input
 // and mixer, in a read-only box, with an OK button. Created at start-up, hidden until the Help
 // command fills and shows it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preconditions of the engine's interfaces: checked in every build, because a broken one would
 // read or write past an array. A failed check names itself on stderr and aborts.
 #pragma once

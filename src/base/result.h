@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A value or an error with a text: what an I/O boundary returns instead of throwing. Header
 // only; every layer may use it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block handler: release, self-test, peaks, transform input, levels, display, requeue.
 #include "capture/analyser.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser without a window: settings, analysis state and the capture ring, and the block
 // handler that runs once for every full buffer. The window and the tools own one each and fill
 // in the display step through BlockObserver.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start, Stop and the per-block release and requeue of the four capture buffers.
 #include "capture/capture_ring.h"
 

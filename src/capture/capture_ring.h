@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ring of four capture buffers and their headers, and the device sequences around it:
 // Start's open / prepare / queue / start, the release and requeue of one buffer per block, and
 // Stop's wait and close. Every call runs on the analyser's thread; the driver's thread only

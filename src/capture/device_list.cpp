@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the input device list and keeping its selection on the chosen input.
 #include "capture/device_list.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input device list's rules: item i names device id i, and the selection follows the chosen
 // input itself (the server's name for it) however often the list is rebuilt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding a driver's name as UTF-8 and replacing what could not be shown on one line.
 #include "capture/device_name.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device and mixer-line names as drivers report them, made safe to show: valid UTF-8 on one line,
 // otherwise whole. The device list, the capabilities report and the tools all show names this way.
 #pragma once

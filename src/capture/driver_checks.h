@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The argument checks every wave driver makes, in one place, so that every driver gives a call
 // with bad arguments the same answer.
 //

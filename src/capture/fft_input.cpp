@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Assembly of the windowed, channel-mixed transform input from two capture buffers.
 #include "capture/fft_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The transform input of one block: the previous buffer's frames, then the current buffer's,
 // in the chosen channel mix, times the window, in fixed point.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open inputs of a wave-in driver by handle: handles count up from 1 (0 is no device),
 // inputs stay in the order they were opened. Not locked: the driver calls it under its own lock.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header hand-over between a driver's thread and the analyser's, and the queue of held
 // headers.
 #include "capture/header_queue.h"

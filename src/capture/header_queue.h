@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-header protocol every wave-in driver keeps: the done flag handed over with
 // release/acquire, the checks of prepare, queue and unprepare, and the queue of the headers an
 // open input holds, filled strictly in the order they were queued.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fixed-capacity, mutex-guarded message queue between a driver thread and its consumer.
 #include "capture/notification_queue.h"
 

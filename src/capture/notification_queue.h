@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification target of a program: the driver's thread posts, the analyser's thread takes
 // the messages in order. Fixed capacity, so posting never allocates. With a wake-up, every post
 // also makes a file descriptor readable, so an event loop (the window's) can wait for messages

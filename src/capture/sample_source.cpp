@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals a simulated input device can play. Each keeps its own frame position, so a signal
 // runs on seamlessly from one buffer to the next and from one capture to the next.
 #include "capture/sample_source.h"

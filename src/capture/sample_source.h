@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a simulated input device plays: a source of successive 16-bit stereo frames, and the
 // signals made of formulas. A file is another such source (the file driver's), so the drivers
 // share this interface without depending on each other.

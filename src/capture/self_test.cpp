@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 1-2 kHz test sweep written into a capture buffer.
 #include "capture/self_test.h"
 

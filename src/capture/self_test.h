@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-test signal: a sine sweep from 1 to 2 kHz over 20 seconds, repeated, one step short
 // of full scale, identical on both channels. Its position follows from the block count alone.
 #pragma once

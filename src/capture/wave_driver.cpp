@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every driver starts from: the error texts, and actions for drivers that never wait.
 #include "capture/wave_driver.h"
 

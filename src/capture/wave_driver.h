@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam to the sound system: wave input, wave output and mixer queries. One implementation
 // talks to PulseAudio, one is simulated (tests and tools); the analyser sees only this.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records, flags and result codes of the wave-in, wave-out and mixer interface. The names
 // and numeric values are the ones the analyser's logic is written against; the records hold
 // whole strings, so no device name is ever cut short.

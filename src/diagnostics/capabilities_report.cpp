@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Building the capabilities report line by line from the driver's records.
 #include "diagnostics/capabilities_report.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capabilities report: what the wave-out, wave-in and mixer interface says about every
 // device, as the lines the Help command's dialog and kestrel-analyze --capabilities show.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Mixer command's logic over the wave driver and the process starter.
 #include "diagnostics/mixer_launcher.h"
 

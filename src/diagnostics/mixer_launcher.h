@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Mixer command without its window: which mixer serves the selected input, the two attempts
 // at starting a recording mixer for it, and the message the window then shows, if any.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The seam through which the Mixer command starts another program: one real implementation
 // (fork and exec, real_process_starter.h) and one for tests (scripted_process_starter.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // fork, fork again and exec: the intermediate child ends at once and is reaped, so the started
 // program belongs to init (or the session's subreaper) and never becomes our zombie. The two
 // children run only async-signal-safe calls (_Fork, dup2, execve, ...), since other threads

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a program for real: looked up next to the running program, then on PATH; started
 // detached (no shell, no zombie, nothing kept); its first word read back within a bound.
 #pragma once

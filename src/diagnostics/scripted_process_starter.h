@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process starter of the tests: records every argument vector it is asked to start and
 // answers as scripted, starting nothing.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Everything the analyser draws, as functions of their inputs and a surface: no hidden state,
 // so the window, the tools and the tests get the same pixels.
 #pragma once

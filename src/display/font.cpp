@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in bitmap font, designed for this program: glyphs of printable ASCII as pictures in
 // the source, read into bit rows at compile time.
 #include "display/font.h"

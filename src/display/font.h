@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The built-in bitmap font: printable ASCII in a 13-pixel line, like a small interface font, so
 // that labels look the same everywhere and tests can assert their pixels.
 #pragma once

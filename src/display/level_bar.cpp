@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak-level bar: 48 dB of peak-to-peak level, green up to the level, yellow above -6 dB,
 // black for the rest.
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The amplitude ruler left of the plot and the frequency ruler under it, with the bin-width
 // label: static pictures, black on white, redrawn only when a setting they show changes.
 #include <cmath>

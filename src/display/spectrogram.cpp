@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two scrolling colour spectrograms: one new column (H) or row (V) of bin colours per block.
 #include <algorithm>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrograph (level against frequency, optionally over the long-time average) and the
 // per-block display step that picks the chosen visualisation.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stereo vector display: every frame of the block as a point (left up-left, right
 // up-right), joined in frame order over two guide lines.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface: clipped fills, lines, pixels, scrolling and text on a plain raster.
 #include "display/surface.h"
 

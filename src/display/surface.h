@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Our drawing surface: a raster of 32-bit pixels (0xffRRGGBB, row-major, the layout Qt shows
 // as QImage::Format_RGB32 without copying) with the few operations the displays need. Every
 // operation clips to the surface first and returns early when nothing is left, so coordinates

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 7-term Blackman–Harris window, periodic so that a tone on a bin's centre leaks nowhere.
 #include "measure/blackman_harris.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone analyser's window: a 7-term Blackman–Harris, whose sidelobes lie near −180 dB, so a
 // tone's power stays inside its main lobe of ±7 bins and a harmonic 160 dB down is still seen.
 #pragma once

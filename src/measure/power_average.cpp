@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The averaging of power spectra: sums of powers, divided only when the average is read.
 #include "measure/power_average.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The average of power spectra over the analyser's averaging time: the latest transform, a
 // sliding second or five, or everything since the last reset.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone analyser's history, transform and averaging. The transform is FFTW's real-input
 // double-precision one, planned once per configure.
 #include "measure/tone_analyser.h"

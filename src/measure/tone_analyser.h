@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone analyser: keeps the last M frames of the analysed channel in double precision,
 // transforms them every hop, averages the powers and gives the tone's figures from the average.
 // Shaped configure / reset / process / results; one thread uses it (the window's UI thread or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures of a tone from an averaged power spectrum. Everything here is a sum of powers over
 // bins: the fundamental's and the harmonics' lobes, and the noise floor between them.
 #include "measure/tone_analysis.h"

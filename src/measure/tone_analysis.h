@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone analyser's figures computed from one averaged power spectrum: the definitions of
 // frequency, level, THD, THD+N, SNR, SINAD, SFDR, ENOB and the harmonics, in one place.
 #pragma once

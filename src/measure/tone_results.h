@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone analyser's figures. Each is absent when there is no tone, when it is not finite, or
 // where it does not apply (a harmonic above the band, harmonic figures of a very low tone).
 #pragma once

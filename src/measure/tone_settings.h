@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the tone analyser measures: the analysed channel, the fundamental, the band and how long
 // the powers are averaged. Held as one value, as the window's menus and the tool's options set it.
 #pragma once

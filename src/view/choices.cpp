@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choices to and from the settings and the View's commands.
 #include "view/choices.h"
 

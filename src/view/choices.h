@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a menu item of the settings chooses: one setting and the value it takes. The window's
 // menus mark the item whose choice the settings hold, and choosing it runs the View's command.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout on resize: the plot grows with the window, the bottom row follows its lower edge.
 #include "view/layout.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the window's controls stand for a given client size: the design positions, and the rules
 // by which the plot and its rulers fill the window and the bottom row follows its lower edge.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A message box as a request: what it says, its title and icon, and whom it belongs to. The window
 // shows it; the rules that decide which box a failure gets live beside it, without Qt.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The failure boxes' rules and wording.
 #include "view/notices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which box a capture failure shows, if any: Start's outcomes, a buffer that could not be queued
 // again, a device that went away, an input that is no longer there.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands' effects on what the window shows, the resize, and the display part of a block.
 #include "view/view.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows, without a window: the plot, the two rulers, the two level bars, the
 // clip lamps and the bandwidth label, drawn from the analyser's blocks and redrawn by the
 // commands that change what they show. The window, kestrel-snapshot and kestrel-analyze

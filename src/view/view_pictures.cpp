@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's surfaces as PNG files.
 #include "view/view_pictures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a View shows, written as files: each surface cropped to what its control shows, 1:1.
 #pragma once
 

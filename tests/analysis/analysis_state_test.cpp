@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The analyser's per-length state: start-up, size changes and window changes, each of which
 // rebuilds the table and restarts the long-time average.
 #include "analysis/analysis_state.h"

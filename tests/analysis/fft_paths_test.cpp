@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every transform path this processor supports gives the portable loop's values to the bit, on
 // realistic, random and extreme inputs (full-scale values whose sums wrap) at every length.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fixed-point transform: its tables, exact results on simple inputs, and agreement with a
 // double-precision DFT on random data.
 #include "analysis/fft.h"

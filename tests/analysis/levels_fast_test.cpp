@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The fast level paths give exactly the extended-precision values: over every bin of many
 // transformed blocks (noise, sweeps, silence, full scale) and over amplitudes and powers placed
 // on and right next to the points where a level or a float amplitude changes.

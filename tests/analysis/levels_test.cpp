@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Display levels: the A-weighting gain, the amplitude scales, and computeLevels on silence, a
 // full-scale cosine, the warm-up of the long-time average and its overflow guard.
 #include "analysis/levels.h"

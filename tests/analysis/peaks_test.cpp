@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak-to-peak and clip detection over the previous and the current buffer.
 #include "analysis/peaks.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window tables: the telling entries, symmetry, and the flat-top's negative ends.
 #include "analysis/window.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's tests run real widgets on Qt's offscreen platform, in the application object the
 // program itself uses (its name and font).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capturing through the window: Start and Stop and their failures, late and stale
 // notifications, the device list, boxes that stay open while blocks arrive, a lost device, an
 // FFT change mid-capture, repaints limited to what a block changed, a picture that survives being

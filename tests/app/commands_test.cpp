@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every command through the window's own menus and buttons: the marks, the enabled states, the
 // rulers and the plot repainted on the screen, the plot's colour, and the average restarted or
 // left running; each chosen twice, since choosing the marked item repeats its steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Help and Mixer commands in the window: the capabilities dialog with the report, modal
 // while a capture goes on drawing behind it, and the Mixer command's attempts and messages.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // About and Release notes: their boxes (caption, no icon, one OK, modal to the application) and
 // the shape of their texts, the quoted lines exactly.
 #include <QAction>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window over the real PulseAudio driver: against a server that accepts connections and
 // never answers, each user action returns within the budget (twice it, as a loose bound) and
 // says what happened; a server killed during a capture and started again on the same socket is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's user actions as the driver sees them: everything one click, command or the
 // start-up asks of the sound server is one action (one budget), a click on the closed device list
 // included, whose focus and drop-down read the list twice; nothing the window asks is asked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window over a simulated input, driven one buffer at a time, with message boxes that are
 // recorded and answered at once.
 #pragma once

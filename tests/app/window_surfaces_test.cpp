@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window's surfaces look like on the screen: every device pixel of them painted at any
 // scale factor, and the face colour followed when the desktop's palette changes.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window as a user first meets it: every control and menu item with its name, place,
 // caption and state, the layout on resize, the font and what fits in it, what a screen reader
 // sees, and the keyboard.

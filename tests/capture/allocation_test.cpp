@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proves that the capture path allocates nothing per block: counts every heap allocation made
 // while many blocks run through the simulated device, the ring and the block handler.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A fresh analyser on a simulated input, driven one buffer at a time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ring and the block handler through the simulated device: order, overlap, Start/Stop and
 // their failures, bounded waits, device loss, and the whole chain from samples to levels.
 #include "capture/analyser.h"

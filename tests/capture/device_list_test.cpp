@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list's rules: names in id order with an item for every id, and the selection that
 // follows the chosen input's identity.
 #include "capture/device_list.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Names shown safely: whole, valid UTF-8, on one line.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Transform input assembly: fixed-point scaling of every channel mode, rounding, and the halves.
 #include "capture/fft_input.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-header protocol both drivers keep: the checks of prepare and queue, the order of
 // filling, a buffer filled in pieces, and headers handed back unfilled.
 #include "capture/header_queue.h"

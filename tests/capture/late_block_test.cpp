@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A block handled late: the device fills the buffers queued behind it, the previous buffer
 // among them, while the handler reads. The handler reads only what the device gave back, so the
 // block computes exactly what a block in time computes; and the two reads beyond the current

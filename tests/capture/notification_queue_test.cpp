@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification queue: order, the full queue, and the wake-up descriptor an event loop waits
 // on.
 #include "capture/notification_queue.h"

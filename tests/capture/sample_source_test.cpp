@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The signals of the simulated devices: exact values where the signal is defined exactly.
 #include <gtest/gtest.h>
 

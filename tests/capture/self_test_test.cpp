@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The self-test sweep: its fixed points, its range, and the 32-bit wrap of its block clock.
 #include "capture/self_test.h"
 

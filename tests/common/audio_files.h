@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small audio files for tests, written with libsndfile, and the damage real files come with:
 // a FLAC stream whose length is unknown (as an encoder writing to a pipe leaves it), a header that
 // overstates the length, data cut short or overwritten in the middle.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replaces the program's global allocator with one that counts every allocation, so a test can
 // prove that a path allocates nothing. Include it in exactly one file of a test executable.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-driver contract as one typed test suite, run against every driver: the argument
 // checks (one answer, in one order, for every driver) and the life of a capture through the raw
 // calls. Each driver's test program instantiates it with a rig that owns the driver:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Golden pictures: a whole display compared exactly with a PNG in tests/golden/. On a mismatch
 // (or a missing picture) the actual picture and a difference picture are left in
 // $KESTREL_TEST_OUTPUT/golden/ for a person to look at; KESTREL_UPDATE_GOLDEN=1 rewrites the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A capture through the raw wave-in calls, as the analyser makes them: four buffers with their
 // headers and a notification queue, for the tests of every driver.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capabilities report over the simulated driver's records: each kind of device and line as
 // the report shows it, and names shown whole on one line.
 #include <gtest/gtest.h>

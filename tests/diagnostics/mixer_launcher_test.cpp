@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Mixer command's logic with the scripted process starter: which mixer, which command lines
 // in which order, and which message comes back.
 #include <gtest/gtest.h>

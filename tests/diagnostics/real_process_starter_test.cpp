@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real process start, with stand-ins and mixer programs written into a temporary directory:
 // where programs are looked up, what comes back when a stand-in or its own program is missing,
 // a program that never answers, and no child of ours left behind, zombie or not.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The peak-level bar's sections and the clip lamp colours.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Surfaces through PNG files and back, and the errors a user would see.
 #include "display/png/png_file.h"
 

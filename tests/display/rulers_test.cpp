@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The amplitude and frequency rulers: tick rows and lengths, label anchors, the scales' extremes,
 // the blank rulers and the bin-width label.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The scrolling spectrograms: both colour maps, one new column or row per block, the line the
 // scroll uncovers, and panels smaller or larger than the number of bins.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Erasing only the rows the last step drew gives the very picture that erasing whole strips
 // gives: random blocks on every visualisation and frequency scale, with resizes, repaints and
 // visualisation changes in between, compared pixel for pixel after every block; whatever else

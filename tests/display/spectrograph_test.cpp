@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The spectrograph's mapping of bins and levels onto the plot, its strip-wise erase and redraw,
 // its colours, and the display step's choice of visualisation.
 #include <gtest/gtest.h>

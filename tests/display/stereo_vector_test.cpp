@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stereo vector display: where a frame lands, the erase of the previous trace's bounding
 // box, the guides under the trace, and the red trace of a clipped block.
 #include <gtest/gtest.h>

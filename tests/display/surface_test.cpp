@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drawing surface: fill edges, line end points and clipping, polylines, scrolling, text
 // placement and the monochrome mode, on small surfaces where an off-by-one shows.
 #include "display/surface.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave-driver contract, kept by the simulated driver in stepped pacing.
 #include "common/driver_contract.h"
 

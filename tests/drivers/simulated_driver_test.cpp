@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated driver's buffer protocol in stepped pacing: order of fills, the header flags,
 // unprepare as a wait, and close.
 #include <gtest/gtest.h>

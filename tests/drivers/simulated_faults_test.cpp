@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Injected faults of the simulated driver and devices that go away during a capture.
 #include <gtest/gtest.h>
 

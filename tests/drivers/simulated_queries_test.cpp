@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening by id and format, and the capability, volume and mixer queries of the simulated
 // driver.
 #include <gtest/gtest.h>

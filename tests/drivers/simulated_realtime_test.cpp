@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time pacing: the driver's own thread fills the queued buffers in order. The tests wait
 // for notifications (events), never for an amount of time, and assert no timing.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SndfileSource on small files that the test writes itself with libsndfile.
 #include <gtest/gtest.h>
 #include <sndfile.h>

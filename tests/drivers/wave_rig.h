@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the simulated driver's tests: the shared capture rig, the counter signal's check,
 // and a device record.
 #pragma once

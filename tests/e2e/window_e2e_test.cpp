@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Kestrel for real: the built program in an X server of the test's own (Xvfb), recording from a
 // private PulseAudio server whose null sink plays a 1 kHz tone. The keyboard starts the capture
 // (Alt+S, through xdotool), screenshots show the tone's peak at its column and the level bars

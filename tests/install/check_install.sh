@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a fresh prefix and checks that every file lands in its usual place,
 # that every program has its manual page, and that the desktop entry and the AppStream metainfo
 # pass the desktop's own validators.

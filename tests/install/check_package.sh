@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package of the build (cpack -G DEB) into a fresh directory and checks that it
 # holds every installed file, that its dependencies were computed from the binaries, and that
 # lintian finds no error in it.

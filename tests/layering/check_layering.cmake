@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds each layering probe: those in MUST_FAIL must fail for a missing header, those in
 # MUST_BUILD must build. Run by CTest with -DBUILD_DIR, -DMUST_FAIL and -DMUST_BUILD (commas).
 string(REPLACE "," ";" must_fail "${MUST_FAIL}")

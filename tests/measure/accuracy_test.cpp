@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone analyser against generated signals whose truth is known by construction: the tones'
 // and harmonics' powers as made, the noise's power in the band from the noise itself (dither and
 // rounding included). One table of cases; the tolerances are the analyser's promised accuracy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proves that the tone analyser allocates nothing per block: fed the window's 1024-frame blocks
 // in every sample format, and read as the Measurements window reads it, it counts no heap
 // allocation once configured.

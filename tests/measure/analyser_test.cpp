@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tone analyser's life: its history and transform sizes at every rate, nothing before the
 // history is full, reset and the settings that restart it, the averaging times, the channel mix
 // and the three sample formats, and a 24-bit signal measured below the 16-bit floor.

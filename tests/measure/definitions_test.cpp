@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figures' definitions on hand-made power spectra: tones drawn with the window's own lobe
 // shape over a flat noise floor, so every figure is known exactly. Floors are powers of two, so
 // the floor's mean is exact and a lobe of floor alone sums to exactly nothing.

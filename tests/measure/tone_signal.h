@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generated test signals for the tone analyser: tones, Gaussian noise and, for 16-bit input,
 // TPDF dither, placed in the stereo frames so that the analysed channel carries the signal. The
 // noise's power is measured from what was made, so a test knows the truth.

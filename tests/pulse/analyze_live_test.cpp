@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrel-analyze live, end to end through the real binary and the test server: the device list,
 // capture from a device and from the default, Ctrl-C, the server going away, no server at all;
 // and the two mixer stand-ins when their programs are missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The capabilities report against the test server: every sink and every source by its whole
 // name, a long UTF-8 one among them, and no mixer (the server has no cards); and
 // kestrel-analyze --capabilities printing the same report.

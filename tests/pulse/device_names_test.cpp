@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Device names as a real server passes them: long and non-ASCII, with control characters, line
 // separators and bytes that are not UTF-8. The input list, the capabilities report and
 // kestrel-analyze show each one whole, as valid UTF-8 on one line.

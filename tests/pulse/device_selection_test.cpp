@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The device list's selection against a real server: an input's identity is the server's source
 // name, and the chosen input stays selected when another is listed in front of it, and shows as
 // unavailable when it goes.

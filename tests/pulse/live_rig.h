@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Helpers for the PulseAudio tests: the shared capture rig, which waits for notifications with
 // generous bounds (waiting for an event, never a sleep), finding an input by its name, and
 // handling notifications until a condition holds.

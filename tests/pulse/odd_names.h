@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Null sinks named as a desktop may really name its devices: a long non-ASCII description,
 // control characters, a C1 control and a line separator, and bytes that are not UTF-8; each with
 // the name Kestrel must show for it. Loaded into a test server for the life of the object.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The test player: a libpulse-simple playback stream fed from a signal function.
 #include "player.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays a generated signal into a sink of a test server from a thread of its own (libpulse-simple,
 // which blocks until the server wants more), until stopped or the server goes away.
 #pragma once

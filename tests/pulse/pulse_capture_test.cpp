@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Capturing from a real server: signals played into the null sink come back from its monitor
 // through the PulseDriver, the Analyser and the raw wave-in calls. A tone lands in its bin; a
 // counter comes back whole and in order; Stop returns within its bound; a server killed during a

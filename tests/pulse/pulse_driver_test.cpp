@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PulseAudio driver's lists and failures against a real server: the monitors in the input
 // list, the sinks with their volumes, the mixer answer for a card-less source, every open error
 // with its own code and text, a source that vanishes, and no server at all.

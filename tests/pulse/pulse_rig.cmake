@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The PulseAudio rig (a private server, a silent one, a player of generated signals) that the
 # PulseAudio tests, the window's tests and the latency benchmark share. Included by each; the
 # library is defined once.

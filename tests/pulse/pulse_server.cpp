@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting, waiting for and stopping a PulseAudio server of a test's (or a benchmark's) own.
 #include "pulse_server.h"
 

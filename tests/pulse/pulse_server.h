@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A PulseAudio server of the test's own: system mode, a private socket in a fresh directory under
 // the build tree (or /tmp, where the user pulse cannot reach the build tree), two null sinks
 // ("test" at 48 kHz, "second"). Started by fork/exec, stopped by its pid and reaped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The mapping from the server's cards, sinks and sources onto mixers, wave-out records and
 // volumes, on hand-made server contents (real cards cannot be conjured on a test server).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound server going away and coming back, one that stops answering for a while, and one
 // that accepts connections and never answers. A restarted server on the same socket is found by
 // the next reading of the list and records again, without a new driver. Against a silent one, each

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one PulseAudio server a test program shares: started by a global test environment before
 // the first test, stopped after the last.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The silent server: accept, read and drop, never answer.
 #include "silent_server.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A sound server that has stopped answering (stopped with SIGSTOP, deadlocked, swamped): a unix
 // socket that accepts every connection, reads and drops whatever a client sends, and never
 // writes a byte. For the tests of the bounds on everything that waits for the server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The soak: the real block handler and the view the window draws with, through the simulated
 // device in stepped mode, for as many blocks as asked, with every visualisation in turn and the
 // settings changed along the way. It checks that memory stays flat (no growth of the resident

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every installed program but the window answers --help and --version on stdout with exit
 // status 0: the texts help2man makes the manual pages of, with the project's version.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both tools read a file to where its data really ends: a FLAC file encoded to a pipe (no length
 // in its header), one whose header overstates its length, a WAV file cut short, and one damaged
 // in the middle, which ends with one line naming the file and the block after the blocks before.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrel-analyze --picture: the files it writes, their sizes, the lamps, a spectrogram that
 // shows the tone where it should, and the picture options' errors.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrel-analyze end to end on small generated recordings: where tones land, clipping, the
 // two output formats, block counting and padding, every kind of error exit, and the capabilities
 // report when no sound server is there.

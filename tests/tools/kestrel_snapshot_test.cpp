@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrel-snapshot: the window's picture, its surfaces equal to kestrel-analyze's pictures for
 // the same settings and plot size, and its options' errors.
 #include <gtest/gtest.h>

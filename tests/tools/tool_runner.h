@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a command-line tool of the build and collects its exit status, output and errors.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Proves that nothing is allocated per block from the driver's notification to the picture:
 // the queue's wake-up descriptor, the block handler and the view's display step, for every
 // visualisation and frequency scale, count no heap allocation over many blocks.

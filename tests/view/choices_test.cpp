@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A menu item's choice runs its command and is held by the settings afterwards.
 #include "view/choices.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole displays at the design window size, compared with the pictures in tests/golden: the
 // rulers as their controls show them, and plots drawn block by block from the real analyser on a
 // simulated input, all through the view the window shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The layout on resize: the worked example at the design size, the plot's vertical scale at
 // other heights, widening, and the sizes no real window reaches.
 #include "view/layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which box each capture failure shows, decided without a window.
 #include "view/notices.h"
 

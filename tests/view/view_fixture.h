@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A view over a fresh analyser on a simulated input, laid out at the design client area and
 // drawing every block, driven one buffer at a time.
 #pragma once

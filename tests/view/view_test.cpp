@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view: every command's effects on the settings and on what the window shows, the rules
 // between the visualisations and the frequency scales, the resize, and one block drawn.
 #include "view/view.h"

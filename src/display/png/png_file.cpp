@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Surfaces to and from PNG files through libpng's simplified interface.
 #include "display/png/png_file.h"
 

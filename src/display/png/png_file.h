@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Surfaces to and from PNG files (libpng), for the tools and for tests that keep pictures.
 #pragma once
 

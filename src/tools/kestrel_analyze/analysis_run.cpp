@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block loop of kestrel-analyze: blocks follow the frames actually read.
 #include "tools/kestrel_analyze/analysis_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One run of kestrel-analyze over its input: a fresh analyser on the input's simulated device
 // (four buffers of zeros, the settings, Start), every block handed to the output writer and, with
 // pictures, drawn as the window draws it. The fuzzer runs the same path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // JSON lines and CSV rows for analysed blocks, formatted with std::to_chars into one buffer
 // that is allocated once and written out in large pieces.
 #include "tools/kestrel_analyze/block_writer.h"

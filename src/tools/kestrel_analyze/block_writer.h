@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes what the analyser computed for every block: one JSON object per line, or CSV rows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening the file (or the silence) a tool analyses, and feeding it one buffer at a time.
 #include "tools/kestrel_analyze/input.h"
 

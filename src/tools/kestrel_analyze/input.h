@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The input that kestrel-analyze and kestrel-snapshot play through a simulated device: FILE, or
 // silence for the self-test to replace, with the sample rate and how many blocks to run. A file
 // is read block by block until its data ends, whatever its header says.

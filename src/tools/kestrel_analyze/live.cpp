@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Live capture for kestrel-analyze: the Analyser on a PulseDriver, its notifications taken from
 // a queue on the main thread, with Ctrl-C ending the capture cleanly.
 #include "tools/kestrel_analyze/live.h"

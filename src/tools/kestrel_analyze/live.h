@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrel-analyze on the sound server: the input list, the capabilities report, and live capture
 // through the PulseAudio driver with the same output as for a file.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrel-analyze: the analyser's engine on the command line. Plays a file (or silence under
 // the self-test) through a simulated input device, one buffer at a time, and prints what the
 // analyser computes for every block.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parsing and checking kestrel-analyze's options; every mistake gets its own one-line reason.
 #include "tools/kestrel_analyze/options.h"
 

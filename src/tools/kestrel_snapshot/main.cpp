@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kestrel-snapshot: Kestrel's real window without a screen. Plays a file or the self-test sweep
 // through a simulated input, one buffer at a time, choosing the settings with the window's own
 // menus and buttons, and writes a picture of the whole window (and, if asked, its surfaces).

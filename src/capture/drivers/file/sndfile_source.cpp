@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads an audio file through libsndfile as the signal of a simulated input. libsndfile converts
 // integer and compressed data to 16 bits (with clipping on); this file maps channels, pads the
 // end with silence, and converts float data itself (see fullScaleToInt16). The header's length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An audio file as the signal of a simulated input: any format libsndfile reads, converted to
 // 16-bit stereo with clipping on (1.0 of float data is 32767). A mono file feeds both channels;
 // of more channels the first two are used. The file is read to where its data really ends,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PulseDriver: libpulse's asynchronous API on a threaded main loop. Calls from the analyser take
 // the loop's lock, send their requests and wait (bounded) for the answers; the loop's thread
 // copies recorded samples into the queued buffers and posts the notifications.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wave driver for PulseAudio and PipeWire's PulseAudio service: the server's sources are the
 // input devices (monitors of outputs included), its sinks the output devices, its cards the
 // mixers. Capture runs as a record stream on libpulse's threaded main loop.

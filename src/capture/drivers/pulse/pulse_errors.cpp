@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libpulse error numbers mapped to our result codes, and the driver's texts for them.
 #include "capture/drivers/pulse/pulse_errors.h"
 

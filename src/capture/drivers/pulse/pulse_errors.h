@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The result codes the PulseAudio driver answers with, where they come from, and the texts that
 // tell the user what to do about each.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The threaded main loop, its lock, the state mirrors and the timer that ends every wait.
 #include "capture/drivers/pulse/pulse_loop.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // libpulse's threaded main loop with a scope lock, its context and stream states mirrored as our
 // own enums, and the one bounded wait every call into the server goes through.
 #pragma once

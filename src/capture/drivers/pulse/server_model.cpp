@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mapping the server's sources, sinks and cards onto wave-in, wave-out and mixer records.
 #include "capture/drivers/pulse/server_model.h"
 

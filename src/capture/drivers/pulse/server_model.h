@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the sound server offers, copied out of libpulse into plain records, and how that maps onto
 // the wave-in, wave-out and mixer records the analyser reads. No libpulse in here, so the mapping
 // is tested without a server.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The introspection queries behind the device lists, the capabilities report and the mixers.
 #include "capture/drivers/pulse/server_query.h"
 

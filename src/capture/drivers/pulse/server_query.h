@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reads the server's sources, sinks, cards and default source into a ServerSnapshot.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The simulated wave driver: devices from a configuration, buffers filled in queue order from
 // each device's signal, either on request (stepped) or by a thread of its own at the sample rate
 // (real time), with faults that tests can inject.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A wave driver made of configurable simulated devices. Tests and tools drive the analyser
 // through it: in stepped pacing a caller says "deliver one buffer now"; in real-time pacing its
 // own thread fills queued buffers at the sample rate, as hardware does. Faults can be injected.
