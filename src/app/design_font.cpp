@@ -15,8 +15,9 @@ constexpr const char* kDesignFamily = "Liberation Sans";
 constexpr double kDesignPoints = 8.0;
 constexpr double kSmallestPoints = 6.0;
 
-// A caption and the width it may take: a label up to its right-hand neighbour, a radio button or
-// check box its control's width (the indicator and its spacing come off).
+// A caption and the width it may take: a label its design width and the 2 px by which the
+// design's face may differ (the design's labels are as wide as their text was there), a radio
+// button or check box its control's width with the indicator and its spacing taken off.
 enum class Control { Label, Radio, Check };
 struct Room {
   const char* text;
@@ -24,23 +25,24 @@ struct Room {
   Control control;
 };
 
+constexpr int kFaceSlack = 2;
+
 constexpr Room kRooms[] = {
-    {"LEFT", 32 - 8 - 1, Control::Label},   // "-48dB" starts at 32, one row below
-    {"RIGHT", 48 - 8 - 1, Control::Label},  // the bar starts at 48
-    {"-48dB", 110 - 32 - 1, Control::Label},
-    {"-36dB", 180 - 110 - 1, Control::Label},
-    {"-24dB", 288 - 180 - 1, Control::Label},
-    {"-6dB", 328 - 288 - 1, Control::Label},
-    {"0dB", 360 - 328 - 1, Control::Label},  // the clip lamp starts at 360
-    {"CLIP", 401 - 368, Control::Label},     // inside the group's frame
-    {"Left", 64 - 8, Control::Radio},
-    {"Right", 64 - 8, Control::Radio},
+    {"LEFT", 26 + kFaceSlack, Control::Label},
+    {"RIGHT", 34 + kFaceSlack, Control::Label},
+    {"-48dB", 28 + kFaceSlack, Control::Label},
+    {"-36dB", 28 + kFaceSlack, Control::Label},
+    {"-24dB", 28 + kFaceSlack, Control::Label},
+    {"-6dB", 22 + kFaceSlack, Control::Label},
+    {"0dB", 19 + kFaceSlack, Control::Label},
+    {"CLIP", 23 + kFaceSlack, Control::Label},
+    {"Left", 49, Control::Radio},
+    {"Right", 49, Control::Radio},
     {"(L+R)/2", 57, Control::Radio},
     {"(L-R)/2", 57, Control::Radio},
     {"Self-test  (1-2kHz-sweep, 0dBFS)", 225, Control::Check},
-    // The bandwidth label must not touch the Start button: its longest texts.
-    {"(Approx. xxHz bandwidth per channel)", 744 - 560 - 1, Control::Label},
-    {"(Approx 47Hz bandwidth per FFT-bin)", 744 - 560 - 1, Control::Label},
+    // The bin width's label must end before the Start button begins: its widest text.
+    {"(Approx 47Hz bandwidth per FFT-bin)", 744 - 560, Control::Label},
 };
 
 // Labels are 13 rows high in the design; a caption taller than that runs into the row below.

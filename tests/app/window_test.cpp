@@ -245,6 +245,11 @@ TEST(Window, AFallbackFaceIsSizedToFitEveryCaption) {
   const QFont design = QApplication::font();
   const QFont fallback = app::fittedFont("DejaVu Sans");
   ASSERT_EQ(QFontInfo(fallback).family(), "DejaVu Sans");
+  // The measure agrees with the design's own face, which fits at 8 points.
+  QFont liberation("Liberation Sans");
+  liberation.setPointSizeF(8);
+  EXPECT_TRUE(app::designCaptionsFit(liberation));
+  EXPECT_EQ(app::fittedFont("Liberation Sans").pointSizeF(), 8);
   // At the design's 8 points DejaVu Sans is wider: it would clip.
   QFont eightPoints("DejaVu Sans");
   eightPoints.setPointSizeF(8);
