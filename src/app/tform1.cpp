@@ -324,8 +324,10 @@ void TForm1::deviceLost() {
   const bool opened = serverAction();
   setCapturing(false);
   showBlocks();
-  // Whether only the device went or the whole sound server did: read the list again.
-  const MessageBox box = deviceLostBox(soundSystemReachable(driver_));
+  // The list again: the lost input shows as unavailable, and whether only the device went or the
+  // whole sound server did is what the list's answer says.
+  refreshDeviceList();
+  const MessageBox box = deviceLostBox(devices_.shown().serverReachable);
   if (opened) endServerAction();
   // A failure box already open tells this instead of a second box.
   if (failureBoxesOpen_ > 0 && boxes_.replaceOpen(box)) return;

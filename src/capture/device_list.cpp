@@ -8,43 +8,50 @@
 
 namespace kestrel {
 
-std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
+namespace {
+
+// Every input's record, in id order; a failed query leaves an empty one (neither a name nor an
+// identity), so that position and device id stay equal.
+std::vector<WAVEINCAPS> readInputs(WaveDriver& driver) {
   const std::uint32_t n = driver.waveInGetNumDevs();
-  std::vector<std::string> names;
-  names.reserve(n);
+  std::vector<WAVEINCAPS> inputs(n);
   for (std::uint32_t id = 0; id < n; ++id) {
-    WAVEINCAPS caps;
-    if (driver.waveInGetDevCaps(static_cast<DeviceId>(id), caps) != MMSYSERR_NOERROR) {
-      caps.szPname.clear();  // whatever a failed query left is not a name
+    if (driver.waveInGetDevCaps(static_cast<DeviceId>(id), inputs[id]) != MMSYSERR_NOERROR) {
+      inputs[id] = WAVEINCAPS{};
     }
-    names.push_back(printableName(caps.szPname));
   }
-  return names;
+  return inputs;
 }
 
-bool soundSystemReachable(WaveDriver& driver) {
-  if (driver.waveInGetNumDevs() > 0) return true;
+// With no input listed: whether the server still answers, from its default input's query.
+bool reachableWithoutInputs(WaveDriver& driver) {
   WAVEINCAPS caps;
   return !isServerGone(driver.waveInGetDevCaps(WAVE_MAPPER, caps));
 }
 
+}  // namespace
+
+std::vector<std::string> inputDeviceNames(WaveDriver& driver) {
+  std::vector<std::string> names;
+  for (const WAVEINCAPS& caps : readInputs(driver)) names.push_back(printableName(caps.szPname));
+  return names;
+}
+
+bool soundSystemReachable(WaveDriver& driver) {
+  return driver.waveInGetNumDevs() > 0 || reachableWithoutInputs(driver);
+}
+
 DeviceListItems DeviceSelection::refresh(WaveDriver& driver) {
   const DriverAction action(driver);
-  const std::uint32_t n = driver.waveInGetNumDevs();
+  const std::vector<WAVEINCAPS> inputs = readInputs(driver);
+  const auto n = static_cast<std::uint32_t>(inputs.size());
   DeviceListItems shown;
   liveIds_.clear();
-  for (std::uint32_t id = 0; id < n; ++id) {
-    WAVEINCAPS caps;
-    if (driver.waveInGetDevCaps(static_cast<DeviceId>(id), caps) != MMSYSERR_NOERROR) {
-      caps = WAVEINCAPS{};  // whatever a failed query left is neither a name nor an identity
-    }
+  for (const WAVEINCAPS& caps : inputs) {
     shown.items.push_back(printableName(caps.szPname));
     liveIds_.push_back(caps.szId);
   }
-  if (n == 0) {
-    WAVEINCAPS caps;
-    shown.serverReachable = !isServerGone(driver.waveInGetDevCaps(WAVE_MAPPER, caps));
-  }
+  if (n == 0) shown.serverReachable = reachableWithoutInputs(driver);
 
   const std::int32_t previous = shown_.selected;
   shown_ = std::move(shown);
@@ -102,12 +109,6 @@ std::optional<std::size_t> DeviceSelection::liveIndexOf(const std::string& id) c
   const auto found = std::find(liveIds_.begin(), liveIds_.end(), id);
   if (found == liveIds_.end()) return std::nullopt;
   return static_cast<std::size_t>(found - liveIds_.begin());
-}
-
-std::string unavailableInputText(const std::string& name) {
-  return "The input \"" + name +
-         "\" is not available any more (unplugged, switched off or removed). Choose another "
-         "input from the list, then press Start.";
 }
 
 }  // namespace kestrel

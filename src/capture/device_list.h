@@ -36,7 +36,7 @@ struct DeviceListItems {
 struct StartInput {
   // False: the chosen input has gone. Start must not open anything (least of all the default
   // input, WAVE_MAPPER, which would record from a device the user did not choose) and tells the
-  // user, naming the input (unavailableInputText).
+  // user, naming the input.
   bool available = true;
   DeviceId id = WAVE_MAPPER;  // available: the device id, or WAVE_MAPPER with nothing selected
   std::string name;           // the chosen input's name as the list shows it (without the mark)
@@ -86,8 +86,5 @@ class DeviceSelection {
   // The input the unavailable item stands for, while the list shows one: identity and name.
   std::pair<std::string, std::string> gone_;
 };
-
-// The message of the box Start shows when the chosen input has gone.
-std::string unavailableInputText(const std::string& name);
 
 }  // namespace kestrel

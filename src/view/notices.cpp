@@ -2,8 +2,6 @@
 // The failure boxes' rules and wording.
 #include "view/notices.h"
 
-#include "capture/device_list.h"
-
 #include <string>
 
 namespace kestrel {
@@ -48,8 +46,10 @@ MessageBox deviceLostBox(bool serverReachable) {
 }
 
 MessageBox unavailableInputBox(std::string_view name) {
-  return {unavailableInputText(std::string(name)), "Failed to open waveform input device.",
-          BoxIcon::Exclamation, BoxOwner::Application};
+  return {"The input \"" + std::string(name) +
+              "\" is not available any more (unplugged, switched off or removed). Choose "
+              "another input from the list, then press Start.",
+          "Failed to open waveform input device.", BoxIcon::Exclamation, BoxOwner::Application};
 }
 
 }  // namespace kestrel

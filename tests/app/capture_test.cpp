@@ -380,6 +380,13 @@ TEST(WindowCapture, ALostDeviceEndsTheCaptureWithOneBox) {
     EXPECT_EQ(rig.boxes.shown[0].caption, "Capture stopped");
     EXPECT_NE(rig.boxes.shown[0].text.find("input device has gone away"), std::string::npos);
     EXPECT_EQ(rig.driver.stats().openHandles, 0);
+    // The list says so at once, and Start refuses the lost input rather than open another.
+    EXPECT_EQ(rig.w().DeviceSelectCombo->currentText(), "USB (unavailable)");
+    const int opens = rig.driver.stats().opens;
+    rig.w().StartButton->click();
+    ASSERT_EQ(rig.boxes.shown.size(), 2u);
+    EXPECT_EQ(rig.boxes.shown[1], unavailableInputBox("USB"));
+    EXPECT_EQ(rig.driver.stats().opens, opens);
   }
   {  // A block queued before the loss is handled first: its requeue fails, and adds no box.
     WindowRig rig(inputs({"USB"}));

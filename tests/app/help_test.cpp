@@ -131,7 +131,8 @@ TEST(HelpTexts, TheBoxesHaveACaptionNoIconAndOneButton) {
       text = box->textView()->toPlainText();
       wraps = box->textView()->lineWrapMode() != QPlainTextEdit::NoWrap;
       buttons = static_cast<int>(box->buttons()->buttons().size());
-      for (const QLabel* label : box->findChildren<QLabel*>()) icons += !label->pixmap().isNull();
+      // No icon: nothing beside the text and the button (a QLabel would hold an icon's pixmap).
+      icons = static_cast<int>(box->findChildren<QLabel*>().size());
       modality = box->windowModality();
       box->buttons()->button(QDialogButtonBox::Ok)->click();
     });
@@ -191,10 +192,10 @@ TEST(WindowScaled, ControlsLieInsideTheirGroupFrames) {
   app::TForm1& w = rig.w();
   if (w.devicePixelRatio() < 2) GTEST_SKIP() << "device-pixel ratio " << w.devicePixelRatio();
   for (app::FramedGroupBox* g : {w.GroupBox4, w.GroupBox1, w.GroupBox2}) {
-    const QRect frame = g->frameRect();
+    const double line = testing::drawnTopLine(g);  // as drawn at this density
     for (QWidget* child : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (child->isWindow() || !child->isVisible()) continue;
-      EXPECT_GT(child->geometry().intersected(g->rect()).top(), frame.top())
+      EXPECT_GT(child->geometry().intersected(g->rect()).top(), line)
           << child->objectName().toStdString();
     }
   }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -50,6 +52,19 @@ bool eventually(Predicate done, std::chrono::milliseconds timeout = std::chrono:
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
   }
   return true;
+}
+
+// The first row (logical pixels, may be fractional) of the box's picture that differs from its
+// background, in a column right of its title: where the frame's top line is drawn.
+inline double drawnTopLine(QWidget* box) {
+  const QImage picture = box->grab().toImage();
+  const double ratio = picture.devicePixelRatio();
+  const int x = picture.width() - static_cast<int>(20 * ratio);
+  const QRgb background = picture.pixel(x, 0);
+  for (int y = 0; y < picture.height(); ++y) {
+    if (picture.pixel(x, y) != background) return y / ratio;
+  }
+  return picture.height() / ratio;
 }
 
 inline sim::Config inputs(std::vector<std::string> names, SourcePtr signal = nullptr) {

@@ -25,6 +25,7 @@
 namespace kestrel {
 namespace {
 
+using testing::drawnTopLine;
 using testing::inputs;
 using testing::WindowRig;
 
@@ -273,6 +274,9 @@ void expectControlsInsideTheirFrames(app::TForm1& w) {
     // The top line is at the title's middle, not below the title.
     EXPECT_LT(frame.top(), g->fontMetrics().height()) << g->objectName().toStdString();
     EXPECT_GT(frame.top(), 0) << g->objectName().toStdString();
+    // And that is where it is drawn: nothing is painted above it right of the title.
+    const double line = drawnTopLine(g);
+    EXPECT_NEAR(line, frame.top(), 1.0) << g->objectName().toStdString();
     for (QWidget* child : g->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (child->isWindow() || !child->isVisible()) continue;
       // What the frame shows of the child (the rulers' surfaces are larger than the box).

@@ -111,7 +111,6 @@ TEST_F(DeviceSelectionOfBravo, ALostInputStaysSelectedAsUnavailableAndStartRefus
   EXPECT_EQ(start.name, "Bravo");
   EXPECT_NE(start.id, 0);                           // never the neighbour that took its place ...
   EXPECT_EQ(selection.mixerDevice(), WAVE_MAPPER);  // ... and no mixer of its own
-  EXPECT_NE(unavailableInputText(start.name).find("\"Bravo\""), std::string::npos);
   // Every later rebuild keeps it so, until the user picks another input.
   EXPECT_EQ(selection.refresh(driver).selected, 2);
   EXPECT_FALSE(selection.startInput().available);
