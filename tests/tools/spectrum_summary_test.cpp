@@ -24,6 +24,12 @@ using testing::testOutputDir;
 const std::string kTool = KESTREL_ANALYZE_PATH;
 constexpr int kRate = 48000;
 
+// A folder of the running test's own: ctest runs the tests side by side.
+std::filesystem::path ownDir() {
+  return testOutputDir(std::string("spectrum-summary/") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+}
+
 // A stereo full-scale sine on both channels: bin firstBin for firstFrames, then bin secondBin.
 std::string toneFile(const std::string& name, std::int32_t fftSize, std::int32_t firstBin,
                      std::int64_t firstFrames, std::int32_t secondBin, std::int64_t frames) {
@@ -35,7 +41,7 @@ std::string toneFile(const std::string& name, std::int32_t fftSize, std::int32_t
     samples.push_back(v);
     samples.push_back(v);
   }
-  return testing::writeWav(testOutputDir("spectrum-summary") / name, kRate, 2, samples);
+  return testing::writeWav(ownDir() / name, kRate, 2, samples);
 }
 
 struct Summary {
@@ -45,7 +51,7 @@ struct Summary {
 
 // Runs with and without --spectrum-summary; the standard output must not change.
 Summary summarise(const std::string& options, const std::string& file) {
-  const auto dir = testOutputDir("spectrum-summary");
+  const auto dir = ownDir();
   const auto csv = dir / "summary.csv";
   std::filesystem::remove(csv);
   const auto plain = runTool(kTool, options + " " + shellQuoted(file), dir);
@@ -125,7 +131,7 @@ TEST(SpectrumSummary, AverageAndHoldCoverTheWholeInputAndCurrentTheLastBlock) {
 }
 
 TEST(SpectrumSummary, SilenceWritesTheFloorNeverInfinity) {
-  const auto dir = testOutputDir("spectrum-summary");
+  const auto dir = ownDir();
   const auto csv = dir / "silence.csv";
   const auto run = runTool(
       kTool, "--self-test --rate 8000 --blocks 0 --spectrum-summary " + shellQuoted(csv.string()),
@@ -145,7 +151,7 @@ TEST(SpectrumSummary, SilenceWritesTheFloorNeverInfinity) {
 }
 
 TEST(SpectrumSummary, AFileThatCannotBeWrittenIsSaidSoAndWhatIsInTheWayStays) {
-  const auto dir = testOutputDir("spectrum-summary");
+  const auto dir = ownDir();
   const std::string file = toneFile("short.wav", 2048, 64, 0, 64, 4 * 1024);
   const std::string missing = (dir / "no-such-folder" / "summary.csv").string();
   const auto run =
@@ -171,12 +177,12 @@ TEST(SpectrumSummary, CommandLineMistakesAndHelp) {
         "--spectrum-summary works on FILE only, not with --device"},
        {"--spectrum-summary= a.wav", 2, "--spectrum-summary needs a file name"},
        {"a.wav --spectrum-summary", 2, "--spectrum-summary needs a value"}},
-      testOutputDir("spectrum-summary"));
-  const auto help = runTool(kTool, "--help", testOutputDir("spectrum-summary"));
+      ownDir());
+  const auto help = runTool(kTool, "--help", ownDir());
   EXPECT_NE(help.out.find("\n  --spectrum-summary FILE\n"), std::string::npos);
   // kestrel-snapshot draws; it writes no summary.
-  const auto snapshot = runTool(KESTREL_SNAPSHOT_PATH, "--spectrum-summary x.csv --out x.png a.wav",
-                                testOutputDir("spectrum-summary"));
+  const auto snapshot =
+      runTool(KESTREL_SNAPSHOT_PATH, "--spectrum-summary x.csv --out x.png a.wav", ownDir());
   EXPECT_EQ(snapshot.status, 2);
   EXPECT_NE(snapshot.err.find("unknown option --spectrum-summary"), std::string::npos);
 }
