@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Atomic writes: a new file appears whole; a write that fails half-way (an injected writer, a
-// read-only folder, a full file system) leaves the old file as it was and says why.
+// Atomic writes and whole-file reads: a new file appears whole; a write that fails half-way (an
+// injected writer, a read-only folder, a full file system) leaves the old file as it was and
+// says why; a read names the file and the reason it failed.
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "export/atomic_file.h"
+#include "export/file_text.h"
 
 namespace kestrel {
 namespace {
@@ -200,6 +202,34 @@ TEST(AtomicFile, AFullFileSystemLeavesTheOldFileWhole) {
   EXPECT_EQ(written.error().text, "cannot write '" + path.string() + "': No space left on device");
   EXPECT_EQ(contentsOf(path), kOld);
   expectOnlyFile(path);
+}
+
+TEST(FileText, ReadsAWholeFileOrSaysWhichAndWhy) {
+  const fs::path folder = freshFolder("read");
+  const fs::path path = folder / "reference.csv";
+  const std::string contents = std::string(200000, 'r') + "\n";
+  ASSERT_TRUE(writeFileAtomically(path.string(), contents).ok());
+  const Result<std::string> read = readFileText(path.string());
+  ASSERT_TRUE(read.ok()) << read.error().text;
+  EXPECT_EQ(read.value(), contents);
+
+  struct Case {
+    std::string path;
+    std::size_t limit;
+    int code;
+    std::string reason;
+  };
+  for (const Case& c :
+       {Case{(folder / "missing.csv").string(), kLargestTextFile, ENOENT,
+             "No such file or directory"},
+        Case{folder.string(), kLargestTextFile, EISDIR, "Is a directory"},
+        Case{path.string(), contents.size() - 1, EFBIG, "too large for a spectrum file"}}) {
+    const Result<std::string> refused = readFileText(c.path, c.limit);
+    ASSERT_FALSE(refused.ok()) << c.path;
+    EXPECT_EQ(refused.error().code, c.code);
+    EXPECT_EQ(refused.error().text, "cannot read '" + c.path + "': " + c.reason);
+  }
+  EXPECT_TRUE(readFileText(path.string(), contents.size()).ok());
 }
 
 }  // namespace
