@@ -9,19 +9,23 @@ namespace kestrel::analyze {
 // Hands every block to the output and, with pictures, to the view.
 class AnalysisRun::Observers final : public BlockObserver {
  public:
-  Observers(BlockObserver& first, BlockObserver* second) : first_(first), second_(second) {}
+  Observers(BlockObserver& first, BlockObserver* second, BlockObserver* third)
+      : first_(first), second_(second), third_(third) {}
   void levelsMeasured(const PeakScan& peaks) override {
     first_.levelsMeasured(peaks);
     if (second_ != nullptr) second_->levelsMeasured(peaks);
+    if (third_ != nullptr) third_->levelsMeasured(peaks);
   }
   void displayStep(const BlockResult& block) override {
     first_.displayStep(block);
     if (second_ != nullptr) second_->displayStep(block);
+    if (third_ != nullptr) third_->displayStep(block);
   }
 
  private:
   BlockObserver& first_;
   BlockObserver* second_;
+  BlockObserver* third_;
 };
 
 AnalysisRun::AnalysisRun(const Options& options, const AnalysisInput& input)
@@ -40,7 +44,7 @@ AnalysisRun::AnalysisRun(const Options& options, const AnalysisInput& input)
 AnalysisRun::~AnalysisRun() = default;
 
 std::string AnalysisRun::run(BlockWriter& writer) {
-  Observers observers(writer, view_.get());
+  Observers observers(writer, view_.get(), extra_);
   analyser_->setObserver(&observers);
   std::string failure;
   const StartResult started = analyser_->start(0);

@@ -36,6 +36,10 @@ class AnalysisRun {
   // The picture, with options.pictureDir; null without.
   View* view() { return view_.get(); }
 
+  // One more observer of every block (after the output and the picture), for the next run.
+  void addObserver(BlockObserver& observer) { extra_ = &observer; }
+  const Analyser& analyser() const { return *analyser_; }
+
  private:
   class Observers;
   const AnalysisInput& input_;
@@ -43,6 +47,7 @@ class AnalysisRun {
   NotificationQueue queue_;
   std::unique_ptr<Analyser> analyser_;  // large: the buffers and working arrays live inside
   std::unique_ptr<View> view_;
+  BlockObserver* extra_ = nullptr;
 };
 
 }  // namespace kestrel::analyze

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tools/kestrel_analyze/input.h"
 #include "tools/kestrel_analyze/live.h"
 #include "tools/kestrel_analyze/options.h"
+#include "tools/kestrel_analyze/spectrum_summary.h"
 #include "view/view.h"
 #include "view/view_pictures.h"
 
@@ -43,6 +45,8 @@ int run(const analyze::Options& options) {
   }
 
   analyze::AnalysisRun analysis(options, *input);
+  std::optional<analyze::SpectrumSummary> summary;
+  if (options.spectrumSummary) analysis.addObserver(summary.emplace(analysis.analyser()));
   analyze::BlockWriter writer(stdout, options.format, analyze::Flushing::InChunks);
   const std::string failure = analysis.run(writer);
   // The blocks already written stay, each line whole; then the reason, if the input failed.
@@ -56,6 +60,13 @@ int run(const analyze::Options& options) {
   }
   if (View* picture = analysis.view()) {
     if (auto written = writeViewPictures(*picture, *options.pictureDir); !written) {
+      std::fprintf(stderr, "kestrel-analyze: %s\n", written.error().text.c_str());
+      return 1;
+    }
+  }
+  if (summary) {
+    if (auto written = analyze::writeSpectrumSummary(*summary, *options.spectrumSummary);
+        !written) {
       std::fprintf(stderr, "kestrel-analyze: %s\n", written.error().text.c_str());
       return 1;
     }

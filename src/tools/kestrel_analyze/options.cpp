@@ -52,6 +52,12 @@ const char* const kUsage =
     "  --freq-scale F    frequency axis of the spectrographs: normal (default), x2, x3 or log\n"
     "  --plot-size WxH   plot size in pixels (default 948x387, the window's design size)\n"
     "\n"
+    "Spectrum summary:\n"
+    "  --spectrum-summary FILE\n"
+    "                    after the run, write into FILE (CSV, levels in dBFS) the last\n"
+    "                    block's spectrum, the average and the maximum of every bin over the\n"
+    "                    whole input; FILE is replaced whole or left as it was\n"
+    "\n"
     "Live input through the sound server:\n"
     "  --list-devices    print the server's input devices, one \"ID<TAB>NAME\" per line\n"
     "  --capabilities    print the audio device capabilities report (what every output,\n"
@@ -149,7 +155,8 @@ bool takes(Tool tool, std::string_view name) {
   using Names = std::initializer_list<std::string_view>;
   const Names shared = {"--fft",  "--window", "--scale",         "--weighting", "--channel",
                         "--rate", "--blocks", "--visualisation", "--freq-scale"};
-  const Names analyzeOnly = {"--format", "--picture", "--plot-size", "--device"};
+  const Names analyzeOnly = {"--format", "--picture", "--plot-size", "--device",
+                             "--spectrum-summary"};
   const Names snapshotOnly = {"--size", "--surfaces", "--out"};
   const Names own = tool == Tool::Analyze ? analyzeOnly : snapshotOnly;
   return std::find(shared.begin(), shared.end(), name) != shared.end() ||
@@ -281,6 +288,9 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
       } else if (name == "--picture") {
         if (v.empty()) return fail("--picture needs a directory");
         options.pictureDir = shown;
+      } else if (name == "--spectrum-summary") {
+        if (v.empty()) return fail("--spectrum-summary needs a file name");
+        options.spectrumSummary = shown;
       } else if (name == "--visualisation") {
         if (!lookUp<Visualisation>(v,
                                    {{"spectrograph", Visualisation::Spectrograph},
@@ -343,6 +353,9 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
   if (options.device) {
     if (options.file) return fail("--device and FILE cannot be used together");
     if (options.pictureDir) return fail("--picture works on FILE only, not with --device");
+    if (options.spectrumSummary) {
+      return fail("--spectrum-summary works on FILE only, not with --device");
+    }
     return {options, {}};
   }
   if (!options.file) {

@@ -41,6 +41,9 @@ struct Options {
   std::int32_t plotWidth = 948;  // the plot at the window's design size
   std::int32_t plotHeight = 387;
 
+  // After the run, the current, averaged and held spectra as the spectrum CSV into this file.
+  std::optional<std::string> spectrumSummary;
+
   // kestrel-snapshot: the window's picture, its client area, and optionally its surfaces.
   std::optional<std::string> out;
   std::optional<std::string> surfacesDir;
