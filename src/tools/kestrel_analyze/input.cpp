@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/fft_sizes.h"
+
 namespace kestrel::analyze {
 
 namespace {
@@ -17,7 +19,21 @@ Result<AnalysisInput> openAnalysisInput(const Options& options) {
   if (!options.file) return analysisInputOf(options, nullptr, "");
   auto opened = SndfileSource::open(*options.file);
   if (!opened) return opened.error();
-  return analysisInputOf(options, *opened, *options.file);
+  auto input = analysisInputOf(options, *opened, *options.file);
+  if (input && (options.measure || options.measureOnly)) {
+    // The measurement reads the file again, beside the display's reads: a pipe would give each
+    // reader only part of the data.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*options.file, error)) {
+      return Error{1, "'" + *options.file +
+                          "' is not a regular file; --measure reads FILE twice, so it cannot be "
+                          "a pipe"};
+    }
+    auto precise = SndfileDoubleReader::open(*options.file, kMaxFftSize);
+    if (!precise) return precise.error();
+    input->precise = std::move(*precise);
+  }
+  return input;
 }
 
 Result<AnalysisInput> analysisInputOf(const Options& options, std::shared_ptr<SndfileSource> file,

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "capture/notification_queue.h"
 #include "diagnostics/capabilities_report.h"
 #include "tools/kestrel_analyze/block_writer.h"
+#include "tools/kestrel_analyze/measurement.h"
 
 namespace kestrel::analyze {
 namespace {
@@ -34,17 +36,27 @@ constexpr std::chrono::milliseconds kPoll{50};
 // A started capture that delivers nothing for this long is given up (a stuck server).
 constexpr std::chrono::seconds kSilenceLimit{10};
 
-// The block writer, plus noticing that the device went away.
+// The block writer and the measurement, plus noticing that the device went away.
 class LiveObserver final : public BlockObserver {
  public:
-  explicit LiveObserver(BlockWriter& writer) : writer_(writer) {}
+  LiveObserver(BlockWriter& writer, Measurement* measurement)
+      : writer_(writer), measurement_(measurement) {}
   void levelsMeasured(const PeakScan& peaks) override { writer_.levelsMeasured(peaks); }
-  void displayStep(const BlockResult& block) override { writer_.displayStep(block); }
+  void displayStep(const BlockResult& block) override {
+    // A buffer that could not be queued again comes back as the next block: its frames were
+    // measured the first time.
+    if (measurement_ != nullptr && !handledAgain_) measurement_->process(block.current);
+    handledAgain_ = false;
+    writer_.displayStep(block);
+  }
+  void requeueFailed(MMRESULT) override { handledAgain_ = true; }
   void deviceLost() override { lost = true; }
   bool lost = false;
 
  private:
   BlockWriter& writer_;
+  Measurement* measurement_;
+  bool handledAgain_ = false;
 };
 
 }  // namespace
@@ -96,7 +108,12 @@ int runLive(const Options& options) {
   analyser->applySettings(settingsAt(options, options.rate.value_or(kDefaultSampleRate)));
 
   BlockWriter writer(stdout, options.format);
-  LiveObserver observer(writer);
+  std::optional<Measurement> measurement;
+  if (options.measure || options.measureOnly) {
+    measurement.emplace(options, analyser->settings().sampleRate, options.measure);
+    writer.setMeasurement(&*measurement, options.measure);
+  }
+  LiveObserver observer(writer, measurement ? &*measurement : nullptr);
   analyser->setObserver(&observer);
 
   struct sigaction action {};
@@ -129,6 +146,10 @@ int runLive(const Options& options) {
   // Blocks that arrive while Stop waits are not analysed (the capture has ended).
   analyser->stop();
   analyser->setObserver(nullptr);
+  if (measurement && writer.ok()) {
+    const std::string device = *options.device < 0 ? "default" : std::to_string(*options.device);
+    writer.writeSummary("device", device, analyser->settings().sizes().blockFrames);
+  }
   const bool flushed = std::fflush(stdout) == 0 && writer.ok();
   if (observer.lost) {
     // Say whether the device went or the whole sound server did.
