@@ -17,18 +17,21 @@ constexpr std::int32_t kMaxFileRate = 768000;
 
 Result<AnalysisInput> openAnalysisInput(const Options& options) {
   if (!options.file) return analysisInputOf(options, nullptr, "");
-  auto opened = SndfileSource::open(*options.file);
-  if (!opened) return opened.error();
-  auto input = analysisInputOf(options, *opened, *options.file);
-  if (input && (options.measure || options.measureOnly)) {
+  const bool measuring = options.measure || options.measureOnly;
+  if (measuring) {
     // The measurement reads the file again, beside the display's reads: a pipe would give each
-    // reader only part of the data.
+    // reader only part of the data. Checked before anything is read from it.
     std::error_code error;
     if (!std::filesystem::is_regular_file(*options.file, error)) {
       return Error{1, "'" + *options.file +
                           "' is not a regular file; --measure reads FILE twice, so it cannot be "
-                          "a pipe"};
+                          "a pipe or a device"};
     }
+  }
+  auto opened = SndfileSource::open(*options.file);
+  if (!opened) return opened.error();
+  auto input = analysisInputOf(options, *opened, *options.file);
+  if (input && measuring) {
     auto precise = SndfileDoubleReader::open(*options.file, kMaxFftSize);
     if (!precise) return precise.error();
     input->precise = std::move(*precise);
