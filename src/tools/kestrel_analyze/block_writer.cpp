@@ -130,6 +130,10 @@ void BlockWriter::putFigure(const std::optional<double>& value, int decimals) {
   const auto written =
       decimals >= 0 ? std::to_chars(at, at + kRoom, *value, std::chars_format::fixed, decimals)
                     : std::to_chars(at, at + kRoom, *value, std::chars_format::general, -decimals);
+  if (written.ec != std::errc()) {  // more digits than room: no figure of ours comes near
+    put(csv ? "" : "null");
+    return;
+  }
   char* end = written.ptr;
   // What rounds to zero is written without a sign: "0.000", never "-0.000".
   if (*at == '-' && std::all_of(at + 1, end, [](char c) { return c == '0' || c == '.'; })) {
@@ -220,7 +224,7 @@ void BlockWriter::writeSummary(std::string_view key, std::string_view name, std:
   if (csv && !measureBlocks_) {
     flush();
     reserve(kMaxLine);
-    put("file");
+    put(key);
     putMeasureColumns();
     put("\n");
     head = csvField(name);

@@ -38,7 +38,8 @@ class BlockWriter final : public BlockObserver {
   void setMeasurement(Measurement* measurement, bool blocksToo);
   // After the last block: the whole input's figures, {"<key>":NAME,"summary":{...}} in JSON; in
   // CSV the row whose block column is "summary" (a header first when no block came), or with
-  // --measure-only a header and one row whose first column is NAME. bins: the blocks' bins.
+  // --measure-only a header and one row whose first column, headed <key>, is NAME. bins: the
+  // blocks' bins.
   void writeSummary(std::string_view key, std::string_view name, std::int32_t bins);
 
   // Writes the lines still held; false once any write failed.

@@ -102,10 +102,19 @@ int printCapabilities() {
 }
 
 int runLive(const Options& options) {
+  const std::int32_t rate = options.rate.value_or(kDefaultSampleRate);
+  if ((options.measure || options.measureOnly) && options.fundamentalHz &&
+      *options.fundamentalHz >= rate / 2.0) {
+    std::fprintf(stderr,
+                 "kestrel-analyze: --fundamental lies at or above the Nyquist frequency of the "
+                 "capture (%g Hz)\n",
+                 rate / 2.0);
+    return 2;
+  }
   pulse::PulseDriver driver;
   NotificationQueue queue;
   auto analyser = std::make_unique<Analyser>(driver, queue);
-  analyser->applySettings(settingsAt(options, options.rate.value_or(kDefaultSampleRate)));
+  analyser->applySettings(settingsAt(options, rate));
 
   BlockWriter writer(stdout, options.format);
   std::optional<Measurement> measurement;
@@ -146,7 +155,8 @@ int runLive(const Options& options) {
   // Blocks that arrive while Stop waits are not analysed (the capture has ended).
   analyser->stop();
   analyser->setObserver(nullptr);
-  if (measurement && writer.ok()) {
+  // The summary of a capture that ended as asked (--blocks, Ctrl-C); not of one cut short.
+  if (measurement && writer.ok() && !observer.lost && !silent) {
     const std::string device = *options.device < 0 ? "default" : std::to_string(*options.device);
     writer.writeSummary("device", device, analyser->settings().sizes().blockFrames);
   }
