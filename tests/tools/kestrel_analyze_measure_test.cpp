@@ -205,7 +205,7 @@ TEST(KestrelAnalyzeMeasure, ToneWithHarmonicsPerBlockAndSummary) {
   EXPECT_EQ(stripped, plain.out);
 }
 
-TEST(KestrelAnalyzeMeasure, SilenceHasNoToneAndEveryFigureIsNull) {
+TEST(KestrelAnalyzeMeasure, SilenceOrTooShortAnInputGivesNulls) {
   const auto file = writeFloat("silence.wav", 44100, std::vector<double>(44100, 0.0));
   const auto run = runTool(kTool, "--measure-only " + shellQuoted(file), dir());
   ASSERT_EQ(run.status, 0) << run.err;
@@ -214,6 +214,12 @@ TEST(KestrelAnalyzeMeasure, SilenceHasNoToneAndEveryFigureIsNull) {
                          "null,\"thd_percent\":null,\"thdn_db\":null,\"thdn_percent\":null,"
                          "\"sinad_db\":null,\"snr_db\":null,\"sfdr_dbc\":null,\"enob\":null,"
                          "\"harmonics_dbc\":[null,null,null,null,null,null,null,null,null]}}\n");
+
+  // Shorter than the analyser's history (16384 frames at 44.1 kHz): no transform, no figures.
+  const auto tone = writeFloat("short.wav", 44100, signal({{1000.0, -6.0, {}}}, 44100, 16383));
+  const auto shortRun = runTool(kTool, "--measure-only " + shellQuoted(tone), dir());
+  ASSERT_EQ(shortRun.status, 0) << shortRun.err;
+  EXPECT_EQ(shortRun.out, "{\"file\":\"" + tone + "\",\"summary\":null}\n");
 }
 
 TEST(KestrelAnalyzeMeasure, BandDecidesWhichHarmonicsCount) {
