@@ -74,6 +74,36 @@ TEST(AnalyzeLive, DeviceCapturesTheGivenNumberOfBlocks) {
   }
 }
 
+TEST(AnalyzeLive, MeasureReadsTheCapturedTone) {
+  // 1500 Hz at 8000 of 32768 (-12.247 dBFS) on the test sink, measured through its monitor.
+  Player player(sharedServer().address(), "test", 48000,
+                [](std::int16_t* out, int frames, std::uint64_t position) {
+                  for (int k = 0; k < frames; ++k) {
+                    out[2 * k] = out[2 * k + 1] = static_cast<std::int16_t>(std::lround(
+                        8000 * std::sin(2 * M_PI * 1500.0 * double(position + k) / 48000.0)));
+                  }
+                });
+  std::string why;
+  ASSERT_TRUE(player.opened(why)) << why;
+  const ToolRun list = analyze(sharedServer().address(), "--list-devices", "measure-list");
+  const std::size_t at = list.out.find("\tMonitor of KestrelTest\n");
+  ASSERT_NE(at, std::string::npos);
+  const std::size_t start = list.out.rfind('\n', at) + 1;
+  const std::string id = list.out.substr(start, at - start);
+  // 0.35 s fills the analyser's history: 40 blocks of 1024 frames are 0.85 s.
+  const ToolRun run = analyze(sharedServer().address(),
+                              "--device " + id + " --rate 48000 --blocks 40 --measure", "measure");
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 41u);
+  EXPECT_NE(lines[0].find(",\"measure\":null}"), std::string::npos);
+  EXPECT_NE(lines[39].find(",\"measure\":{\"frequency_hz\":1500.00"), std::string::npos)
+      << lines[39].substr(lines[39].find("\"measure\""));
+  const std::string head = "{\"device\":\"" + id + "\",\"summary\":{\"frequency_hz\":";
+  ASSERT_EQ(lines[40].substr(0, head.size()), head) << lines[40];
+  EXPECT_NEAR(std::stod(lines[40].substr(head.size())), 1500.0, 0.01) << lines[40];
+}
+
 TEST(AnalyzeLive, WithoutAServerListAndDeviceFailWithTheDriversText) {
   const std::string missing = "unix:" + (sharedServer().directory() / "none.sock").string();
   const std::string text =

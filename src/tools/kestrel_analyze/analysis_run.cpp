@@ -43,7 +43,7 @@ AnalysisRun::AnalysisRun(const Options& options, const AnalysisInput& input)
 
 AnalysisRun::~AnalysisRun() = default;
 
-std::string AnalysisRun::run(BlockWriter& writer) {
+std::string AnalysisRun::run(BlockWriter& writer, Measurement* measurement) {
   Observers observers(writer, view_.get(), extra_);
   analyser_->setObserver(&observers);
   std::string failure;
@@ -56,8 +56,19 @@ std::string AnalysisRun::run(BlockWriter& writer) {
   // one it overstates); a failed output (a closed pipe) ends the run too.
   while (failure.empty() && writer.ok() &&
          (!input_.blocks || writer.blocksWritten() < *input_.blocks)) {
+    const std::int64_t before = input_.file ? input_.file->position() : 0;
     const Delivery delivered = deliverNextBlock(driver_, input_);
     if (delivered == Delivery::End) break;
+    if (delivered == Delivery::Block && measurement != nullptr && input_.precise) {
+      // The frames this buffer took from the file, and no padding, reach the analyser.
+      const std::int64_t frames = input_.file->position() - before;
+      if (!measurement->processFrom(*input_.precise, frames)) {
+        failure = "cannot read '" + input_.name + "' at full precision at block " +
+                  std::to_string(writer.blocksWritten()) + ": " +
+                  input_.precise->readError().value_or("fewer frames than at 16 bits");
+        break;
+      }
+    }
     if (delivered == Delivery::ReadFailed) {
       failure = readFailure(input_, writer.blocksWritten());
     } else if (delivered == Delivery::Stopped) {

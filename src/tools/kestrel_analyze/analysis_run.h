@@ -13,6 +13,7 @@
 #include "capture/notification_queue.h"
 #include "tools/kestrel_analyze/block_writer.h"
 #include "tools/kestrel_analyze/input.h"
+#include "tools/kestrel_analyze/measurement.h"
 #include "tools/kestrel_analyze/options.h"
 #include "view/view.h"
 
@@ -31,7 +32,9 @@ class AnalysisRun {
   // are written or the writer fails; then stops. Empty, or the one line (without the tool's
   // name) that says why the input ended early: the start failed, a read failed, the device
   // stopped. The blocks already written stay; a failed writer says so itself (ok()).
-  std::string run(BlockWriter& writer);
+  // With a measurement, each frame read from the file is measured once, at the file's full
+  // precision (input.precise), before its block is written.
+  std::string run(BlockWriter& writer, Measurement* measurement = nullptr);
 
   // The picture, with options.pictureDir; null without.
   View* view() { return view_.get(); }

@@ -3,11 +3,14 @@
 // that is allocated once and written out in large pieces.
 #include "tools/kestrel_analyze/block_writer.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 #include "analysis/fft_sizes.h"
 #include "base/contract.h"
+#include "tools/kestrel_analyze/measurement.h"
 
 namespace kestrel::analyze {
 
@@ -18,7 +21,9 @@ constexpr std::size_t kMaxNumber = 20;
 // The longest line: the fixed fields with their keys and punctuation (under 256 characters)
 // and the two arrays of at most kMaxBins levels, each a 32-bit value (at most 11 characters)
 // and a separator. The CSV header (per bin ",average_" and four digits) is shorter than that.
-constexpr std::size_t kMaxLine = 256 + 2 * static_cast<std::size_t>(kMaxBins) * 12;
+// The measurements add their keys (under 256 characters) and 19 figures of at most 32.
+constexpr std::size_t kMeasureChars = 256 + 19 * 32;
+constexpr std::size_t kMaxLine = 256 + kMeasureChars + 2 * static_cast<std::size_t>(kMaxBins) * 12;
 // A chunk: several lines of the default length (about 10 KiB each) per write, small enough
 // to stay in the cache between writes.
 constexpr std::size_t kChunk = std::size_t{1} << 16;
@@ -73,10 +78,181 @@ void BlockWriter::writeCsvHeader(std::int32_t bins) {
       putInt(i);
     }
   }
+  if (measureBlocks_) putMeasureColumns();
   put("\n");
 }
 
+namespace {
+// The figures' names, as JSON keys and CSV columns, and the decimals they are written with:
+// 0.0001 Hz and 0.001 dB, well inside the analyser's accuracy (0.01 Hz, 0.02 dB); percentages
+// with 4 significant digits (marked by a negative count), whatever their size.
+struct Figure {
+  std::string_view name;
+  std::optional<double> measure::ToneResults::*value;
+  int decimals;
+};
+constexpr int kSignificant4 = -4;
+constexpr Figure kFigures[] = {
+    {"frequency_hz", &measure::ToneResults::frequencyHz, 4},
+    {"level_dbfs", &measure::ToneResults::levelDbfs, 3},
+    {"thd_db", &measure::ToneResults::thdDb, 3},
+    {"thd_percent", &measure::ToneResults::thdPercent, kSignificant4},
+    {"thdn_db", &measure::ToneResults::thdnDb, 3},
+    {"thdn_percent", &measure::ToneResults::thdnPercent, kSignificant4},
+    {"sinad_db", &measure::ToneResults::sinadDb, 3},
+    {"snr_db", &measure::ToneResults::snrDb, 3},
+    {"sfdr_dbc", &measure::ToneResults::sfdrDbc, 3},
+    {"enob", &measure::ToneResults::enob, 3},
+};
+constexpr int kHarmonicDecimals = 3;
+}  // namespace
+
+void BlockWriter::putMeasureColumns() {
+  for (const Figure& figure : kFigures) {
+    put(",");
+    put(figure.name);
+  }
+  for (int k = measure::kFirstHarmonic; k <= measure::kLastHarmonic; ++k) {
+    put(",h");
+    putInt(k);
+    put("_dbc");
+  }
+}
+
+void BlockWriter::putFigure(const std::optional<double>& value, int decimals) {
+  const bool csv = format_ == Format::Csv;
+  if (!value || !std::isfinite(*value)) {
+    put(csv ? "" : "null");
+    return;
+  }
+  char* const at = buffer_.get() + used_;
+  constexpr std::size_t kRoom = 32;
+  const auto written =
+      decimals >= 0 ? std::to_chars(at, at + kRoom, *value, std::chars_format::fixed, decimals)
+                    : std::to_chars(at, at + kRoom, *value, std::chars_format::general, -decimals);
+  if (written.ec != std::errc()) {  // more digits than room: no figure of ours comes near
+    put(csv ? "" : "null");
+    return;
+  }
+  char* end = written.ptr;
+  // What rounds to zero is written without a sign: "0.000", never "-0.000".
+  if (*at == '-' && std::all_of(at + 1, end, [](char c) { return c == '0' || c == '.'; })) {
+    std::memmove(at, at + 1, static_cast<std::size_t>(end - at - 1));
+    --end;
+  }
+  used_ = static_cast<std::size_t>(end - buffer_.get());
+}
+
+void BlockWriter::putMeasure(const std::optional<measure::ToneResults>& results) {
+  const bool csv = format_ == Format::Csv;
+  if (csv) {
+    for (const Figure& figure : kFigures) {
+      put(",");
+      putFigure(results ? (*results).*figure.value : std::nullopt, figure.decimals);
+    }
+    for (int k = measure::kFirstHarmonic; k <= measure::kLastHarmonic; ++k) {
+      put(",");
+      putFigure(results ? results->harmonicDbc(k) : std::nullopt, kHarmonicDecimals);
+    }
+    return;
+  }
+  if (!results) {
+    put("null");
+    return;
+  }
+  char separator = '{';
+  for (const Figure& figure : kFigures) {
+    put(std::string_view(&separator, 1));
+    put("\"");
+    put(figure.name);
+    put("\":");
+    putFigure((*results).*figure.value, figure.decimals);
+    separator = ',';
+  }
+  put(",\"harmonics_dbc\":[");
+  for (int k = measure::kFirstHarmonic; k <= measure::kLastHarmonic; ++k) {
+    if (k > measure::kFirstHarmonic) put(",");
+    putFigure(results->harmonicDbc(k), kHarmonicDecimals);
+  }
+  put("]}");
+}
+
+void BlockWriter::setMeasurement(Measurement* measurement, bool blocksToo) {
+  measurement_ = measurement;
+  measureBlocks_ = measurement != nullptr && blocksToo;
+}
+
+namespace {
+// name as a JSON string's contents: quotes, backslashes and control characters escaped.
+std::string jsonEscaped(std::string_view name) {
+  std::string text;
+  for (const char c : name) {
+    if (c == '"' || c == '\\') {
+      text += '\\';
+      text += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      constexpr char kHex[] = "0123456789abcdef";
+      text += "\\u00";
+      text += kHex[(c >> 4) & 0xf];
+      text += kHex[c & 0xf];
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+// name as a CSV field: quoted, with its quotes doubled, when it holds a comma, a quote or a
+// line break.
+std::string csvField(std::string_view name) {
+  if (name.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(name);
+  std::string text = "\"";
+  for (const char c : name) {
+    if (c == '"') text += '"';
+    text += c;
+  }
+  return text + "\"";
+}
+}  // namespace
+
+void BlockWriter::writeSummary(std::string_view key, std::string_view name, std::int32_t bins) {
+  KESTREL_EXPECTS(measurement_ != nullptr);
+  const std::optional<measure::ToneResults> summary = measurement_->summary();
+  const bool csv = format_ == Format::Csv;
+  // The name may be long: it goes out on its own, before the figures.
+  std::string head;
+  if (csv && !measureBlocks_) {
+    flush();
+    reserve(kMaxLine);
+    put(key);
+    putMeasureColumns();
+    put("\n");
+    head = csvField(name);
+  } else if (csv) {
+    if (blocks_ == 0) writeCsvHeader(bins);
+    head = "summary,,,,";
+    head.append(2 * static_cast<std::size_t>(bins), ',');
+  } else {
+    head = "{\"";
+    head += key;
+    head += "\":\"";
+    head += jsonEscaped(name);
+    head += "\",\"summary\":";
+  }
+  flush();
+  if (ok_ && std::fwrite(head.data(), 1, head.size(), out_) != head.size()) ok_ = false;
+  reserve(kMaxLine);
+  putMeasure(summary);
+  put(csv ? "\n" : "}\n");
+  flush();
+}
+
 void BlockWriter::displayStep(const BlockResult& block) {
+  if (measurement_ != nullptr && !measureBlocks_) {
+    // --measure-only: the blocks are counted, not printed.
+    ++blocks_;
+    return;
+  }
   const std::int32_t bins = block.bins();
   KESTREL_EXPECTS(bins <= kMaxBins && block.avgLevels.size() == block.binLevels.size());
   const bool csv = format_ == Format::Csv;
@@ -97,7 +273,13 @@ void BlockWriter::displayStep(const BlockResult& block) {
   putLevels(block.binLevels.data(), bins);
   put(csv ? "," : "],\"average\":[");
   putLevels(block.avgLevels.data(), bins);
-  put(csv ? "\n" : "]}\n");
+  if (measureBlocks_) {
+    put(csv ? "" : "],\"measure\":");
+    putMeasure(measurement_->blockResults());
+    put(csv ? "\n" : "}\n");
+  } else {
+    put(csv ? "\n" : "]}\n");
+  }
   ++blocks_;
   if (flushing_ == Flushing::EveryBlock || used_ >= kChunk) flush();
 }

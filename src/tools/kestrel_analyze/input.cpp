@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "analysis/fft_sizes.h"
+
 namespace kestrel::analyze {
 
 namespace {
@@ -15,9 +17,26 @@ constexpr std::int32_t kMaxFileRate = 768000;
 
 Result<AnalysisInput> openAnalysisInput(const Options& options) {
   if (!options.file) return analysisInputOf(options, nullptr, "");
+  const bool measuring = options.measure || options.measureOnly;
+  if (measuring) {
+    // The measurement reads the file again, beside the display's reads: a pipe would give each
+    // reader only part of the data. Checked before anything is read from it.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*options.file, error)) {
+      return Error{1, "'" + *options.file +
+                          "' is not a regular file; --measure reads FILE twice, so it cannot be "
+                          "a pipe or a device"};
+    }
+  }
   auto opened = SndfileSource::open(*options.file);
   if (!opened) return opened.error();
-  return analysisInputOf(options, *opened, *options.file);
+  auto input = analysisInputOf(options, *opened, *options.file);
+  if (input && measuring) {
+    auto precise = SndfileDoubleReader::open(*options.file, kMaxFftSize);
+    if (!precise) return precise.error();
+    input->precise = std::move(*precise);
+  }
+  return input;
 }
 
 Result<AnalysisInput> analysisInputOf(const Options& options, std::shared_ptr<SndfileSource> file,

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "capture/drivers/file/sndfile_double_reader.h"
 #include "capture/drivers/file/sndfile_source.h"
 #include "capture/drivers/simulated/simulated_driver.h"
 #include "tools/kestrel_analyze/options.h"
@@ -22,6 +23,9 @@ struct AnalysisInput {
   std::optional<std::int64_t> blocks;   // --blocks; none: as many as the file's data fills
   std::shared_ptr<SndfileSource> file;  // the file the device plays; null: silence
   std::string name;                     // FILE as given
+  // With --measure, the same file read a second time at full precision, frame for frame beside
+  // the 16-bit one the device plays.
+  std::shared_ptr<SndfileDoubleReader> precise;
 };
 
 // The error is one line naming the file and what is wrong with it.

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "capture/notification_queue.h"
 #include "diagnostics/capabilities_report.h"
 #include "tools/kestrel_analyze/block_writer.h"
+#include "tools/kestrel_analyze/measurement.h"
 
 namespace kestrel::analyze {
 namespace {
@@ -34,17 +36,27 @@ constexpr std::chrono::milliseconds kPoll{50};
 // A started capture that delivers nothing for this long is given up (a stuck server).
 constexpr std::chrono::seconds kSilenceLimit{10};
 
-// The block writer, plus noticing that the device went away.
+// The block writer and the measurement, plus noticing that the device went away.
 class LiveObserver final : public BlockObserver {
  public:
-  explicit LiveObserver(BlockWriter& writer) : writer_(writer) {}
+  LiveObserver(BlockWriter& writer, Measurement* measurement)
+      : writer_(writer), measurement_(measurement) {}
   void levelsMeasured(const PeakScan& peaks) override { writer_.levelsMeasured(peaks); }
-  void displayStep(const BlockResult& block) override { writer_.displayStep(block); }
+  void displayStep(const BlockResult& block) override {
+    // A buffer that could not be queued again comes back as the next block: its frames were
+    // measured the first time.
+    if (measurement_ != nullptr && !handledAgain_) measurement_->process(block.current);
+    handledAgain_ = false;
+    writer_.displayStep(block);
+  }
+  void requeueFailed(MMRESULT) override { handledAgain_ = true; }
   void deviceLost() override { lost = true; }
   bool lost = false;
 
  private:
   BlockWriter& writer_;
+  Measurement* measurement_;
+  bool handledAgain_ = false;
 };
 
 }  // namespace
@@ -90,13 +102,27 @@ int printCapabilities() {
 }
 
 int runLive(const Options& options) {
+  const std::int32_t rate = options.rate.value_or(kDefaultSampleRate);
+  if ((options.measure || options.measureOnly) && options.fundamentalHz &&
+      *options.fundamentalHz >= rate / 2.0) {
+    std::fprintf(stderr,
+                 "kestrel-analyze: --fundamental lies at or above the Nyquist frequency of the "
+                 "capture (%g Hz)\n",
+                 rate / 2.0);
+    return 2;
+  }
   pulse::PulseDriver driver;
   NotificationQueue queue;
   auto analyser = std::make_unique<Analyser>(driver, queue);
-  analyser->applySettings(settingsAt(options, options.rate.value_or(kDefaultSampleRate)));
+  analyser->applySettings(settingsAt(options, rate));
 
   BlockWriter writer(stdout, options.format);
-  LiveObserver observer(writer);
+  std::optional<Measurement> measurement;
+  if (options.measure || options.measureOnly) {
+    measurement.emplace(options, analyser->settings().sampleRate, options.measure);
+    writer.setMeasurement(&*measurement, options.measure);
+  }
+  LiveObserver observer(writer, measurement ? &*measurement : nullptr);
   analyser->setObserver(&observer);
 
   struct sigaction action {};
@@ -129,6 +155,11 @@ int runLive(const Options& options) {
   // Blocks that arrive while Stop waits are not analysed (the capture has ended).
   analyser->stop();
   analyser->setObserver(nullptr);
+  // The summary of a capture that ended as asked (--blocks, Ctrl-C); not of one cut short.
+  if (measurement && writer.ok() && !observer.lost && !silent) {
+    const std::string device = *options.device < 0 ? "default" : std::to_string(*options.device);
+    writer.writeSummary("device", device, analyser->settings().sizes().blockFrames);
+  }
   const bool flushed = std::fflush(stdout) == 0 && writer.ok();
   if (observer.lost) {
     // Say whether the device went or the whole sound server did.

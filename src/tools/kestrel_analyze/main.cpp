@@ -2,6 +2,7 @@
 // kestrel-analyze: the analyser's engine on the command line. Plays a file (or silence under
 // the self-test) through a simulated input device, one buffer at a time, and prints what the
 // analyser computes for every block.
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "tools/kestrel_analyze/block_writer.h"
 #include "tools/kestrel_analyze/input.h"
 #include "tools/kestrel_analyze/live.h"
+#include "tools/kestrel_analyze/measurement.h"
 #include "tools/kestrel_analyze/options.h"
 #include "tools/kestrel_analyze/spectrum_summary.h"
 #include "view/view.h"
@@ -21,6 +23,12 @@
 namespace {
 
 using namespace kestrel;
+
+// A number as the user may have typed it: shortest form, a point whatever the locale.
+std::string formatted(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 int usageError(const std::string& why) {
   std::fprintf(stderr, "kestrel-analyze: %s\n%s", why.c_str(), analyze::kUsage);
@@ -44,11 +52,29 @@ int run(const analyze::Options& options) {
     }
   }
 
+  const bool measuring = options.measure || options.measureOnly;
+  if (measuring && options.fundamentalHz && *options.fundamentalHz >= input->rate / 2.0) {
+    std::fprintf(stderr,
+                 "kestrel-analyze: --fundamental %s Hz lies at or above the Nyquist frequency "
+                 "of '%s' (%g Hz)\n",
+                 formatted(*options.fundamentalHz).c_str(), input->name.c_str(), input->rate / 2.0);
+    return 2;
+  }
+
   analyze::AnalysisRun analysis(options, *input);
   std::optional<analyze::SpectrumSummary> summary;
   if (options.spectrumSummary) analysis.addObserver(summary.emplace(analysis.analyser()));
   analyze::BlockWriter writer(stdout, options.format, analyze::Flushing::InChunks);
-  const std::string failure = analysis.run(writer);
+  std::optional<analyze::Measurement> measurement;
+  if (measuring) {
+    measurement.emplace(options, input->rate, options.measure);
+    writer.setMeasurement(&*measurement, options.measure);
+  }
+  const std::string failure = analysis.run(writer, measurement ? &*measurement : nullptr);
+  if (measurement && failure.empty() && writer.ok()) {
+    writer.writeSummary("file", input->name,
+                        analyze::settingsAt(options, input->rate).sizes().blockFrames);
+  }
   // The blocks already written stay, each line whole; then the reason, if the input failed.
   if (!writer.flush() || std::fflush(stdout) != 0) {
     std::fprintf(stderr, "kestrel-analyze: could not write the output\n");

@@ -3,7 +3,9 @@
 #include "tools/kestrel_analyze/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cmath>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -40,6 +42,24 @@ const char* const kUsage =
     "Analysis:\n" KESTREL_ANALYSIS_OPTIONS
     "  --rate HZ         sample rate (default: the file's; required without FILE)\n"
     "  --format F        jsonl (one JSON object per line, default) or csv\n"
+    "\n"
+    "Measurements (of FILE at its full precision, or of the live input):\n"
+    "  --measure         also measure the strongest tone: every block's line gets a\n"
+    "                    \"measure\" object (frequency_hz, level_dbfs, thd_db, thd_percent,\n"
+    "                    thdn_db, thdn_percent, sinad_db, snr_db, sfdr_dbc, enob and\n"
+    "                    harmonics_dbc for H2 to H10) from the powers of the last second,\n"
+    "                    null until the analyser has 0.35 s of input; after the last block\n"
+    "                    one line {\"file\": FILE, \"summary\": {...}} from the powers\n"
+    "                    averaged over the whole input. A figure is null where there is no\n"
+    "                    tone or it does not apply. In CSV the figures are columns (h2_dbc to\n"
+    "                    h10_dbc for the harmonics) and the summary the last row, whose block\n"
+    "                    column is summary\n"
+    "  --measure-only    print only the summary: one line per FILE (in CSV a header and one\n"
+    "                    row, whose first column is the file)\n"
+    "  --fundamental F   the fundamental: auto (default: the strongest component in the\n"
+    "                    band) or a frequency in Hz, looked for within two bins of it\n"
+    "  --band B          audio (20 Hz to 20 kHz, clipped to the Nyquist frequency; default)\n"
+    "                    or full (0 Hz to the Nyquist frequency)\n"
     "\n"
     "Pictures:\n"
     "  --picture DIR     also draw every block as the window does, and after the last one\n"
@@ -136,6 +156,16 @@ bool lookUp(std::string_view text, std::initializer_list<std::pair<std::string_v
   return false;
 }
 
+// A plain decimal number ("997.5", "1e3"); no sign, no hex, no inf or nan.
+bool parseNumber(std::string_view text, double& value) {
+  if (text.empty() ||
+      !(std::isdigit(static_cast<unsigned char>(text.front())) || text.front() == '.'))
+    return false;
+  const char* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+  return ec == std::errc() && ptr == end && std::isfinite(value);
+}
+
 // "948x387": both parts whole numbers from 1 to the largest plot we draw.
 bool parseSize(std::string_view text, std::int32_t& width, std::int32_t& height) {
   const auto x = text.find('x');
@@ -155,8 +185,8 @@ bool takes(Tool tool, std::string_view name) {
   using Names = std::initializer_list<std::string_view>;
   const Names shared = {"--fft",  "--window", "--scale",         "--weighting", "--channel",
                         "--rate", "--blocks", "--visualisation", "--freq-scale"};
-  const Names analyzeOnly = {"--format", "--picture", "--plot-size", "--device",
-                             "--spectrum-summary"};
+  const Names analyzeOnly = {"--format",      "--picture", "--plot-size",       "--device",
+                             "--fundamental", "--band",    "--spectrum-summary"};
   const Names snapshotOnly = {"--size", "--surfaces", "--out"};
   const Names own = tool == Tool::Analyze ? analyzeOnly : snapshotOnly;
   return std::find(shared.begin(), shared.end(), name) != shared.end() ||
@@ -165,7 +195,8 @@ bool takes(Tool tool, std::string_view name) {
 
 ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
   Options options;
-  std::string pictureOnly;  // a picture option given, for the check that --picture is there
+  std::string pictureOnly;    // a picture option given, for the check that --picture is there
+  std::string measureOption;  // a measurement option given, for the check that one is measured
   auto fail = [](std::string why) { return ParseResult{std::nullopt, std::move(why)}; };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -208,6 +239,11 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
     if (arg == "--list-devices" && tool == Tool::Analyze) {
       if (!flagOnly()) return fail("--list-devices takes no value");
       options.listDevices = true;
+      continue;
+    }
+    if ((arg == "--measure" || arg == "--measure-only") && tool == Tool::Analyze) {
+      if (!flagOnly()) return fail(std::string(arg) + " takes no value");
+      (arg == "--measure" ? options.measure : options.measureOnly) = true;
       continue;
     }
     if (arg == "--self-test") {
@@ -285,6 +321,24 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
         if (v != "default" && (!parseInteger(v, id) || id < 0))
           return fail("--device must be an ID from --list-devices or default, not '" + shown + "'");
         options.device = id;
+      } else if (name == "--fundamental") {
+        double hz = 0.0;
+        if (v == "auto") {
+          options.fundamentalHz.reset();
+        } else if (parseNumber(v, hz) && hz > 0.0 && hz < kMaxRate / 2.0) {
+          options.fundamentalHz = hz;
+        } else {
+          return fail(
+              "--fundamental must be auto or a frequency in Hz above 0 and below 384000, "
+              "not '" +
+              shown + "'");
+        }
+        measureOption = name;
+      } else if (name == "--band") {
+        if (!lookUp<measure::Band>(
+                v, {{"audio", measure::Band::Audio}, {"full", measure::Band::Full}}, options.band))
+          return fail("--band must be audio or full, not '" + shown + "'");
+        measureOption = name;
       } else if (name == "--picture") {
         if (v.empty()) return fail("--picture needs a directory");
         options.pictureDir = shown;
@@ -342,6 +396,19 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
   }
   if (!pictureOnly.empty() && !options.pictureDir) {
     return fail(pictureOnly + " needs --picture DIR");
+  }
+  const bool measuring = options.measure || options.measureOnly;
+  if (!measureOption.empty() && !measuring) {
+    return fail(measureOption + " needs --measure or --measure-only");
+  }
+  if (options.measure && options.measureOnly) {
+    return fail("--measure and --measure-only cannot be used together");
+  }
+  if (measuring && (options.capabilities || options.listDevices)) {
+    return fail("--capabilities and --list-devices measure nothing");
+  }
+  if (measuring && !options.file && !options.device) {
+    return fail("without FILE or --device there is nothing to measure");
   }
   if (options.capabilities) {
     if (options.listDevices || options.device || options.file) {

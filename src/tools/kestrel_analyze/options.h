@@ -9,6 +9,7 @@
 
 #include "analysis/settings.h"
 #include "capture/analyser.h"
+#include "measure/tone_settings.h"
 #include "view/layout.h"
 
 namespace kestrel::analyze {
@@ -35,6 +36,13 @@ struct Options {
   // Live input through the sound server instead of FILE.
   bool listDevices = false;
   std::optional<std::int32_t> device;  // an input id from --list-devices; -1: the default input
+
+  // The tone analyser: every block's figures (--measure) and the whole input's, or only the
+  // whole input's (--measure-only); the fundamental (none: Auto) and the band.
+  bool measure = false;
+  bool measureOnly = false;
+  std::optional<double> fundamentalHz;
+  measure::Band band = measure::Band::Audio;
 
   // Pictures: with a directory, every block is also drawn as the window draws it.
   std::optional<std::string> pictureDir;
