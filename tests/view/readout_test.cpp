@@ -154,5 +154,193 @@ TEST(CursorReading, AFullScaleSineAtABinCentreReadsZeroDbfs) {
   }
 }
 
+// A tone of 16384 (-6.0 dBFS) at bin 46's centre at the defaults, 990.5 Hz.
+constexpr std::int32_t kToneBin = 46;
+
+TEST(CursorReading, AToneOnEveryScaleOfTheSpectrographs) {
+  struct Case {
+    std::int32_t freqScale;
+    std::int32_t ampScale;
+    const char* amplitude;  // in the linear ruler's units
+  };
+  for (const Visualisation v : {Visualisation::Spectrograph, Visualisation::SpectrographAverage}) {
+    for (const Case c :
+         {Case{1, 1, ", 16.00k"}, Case{2, 8, ", 16.00k"}, Case{3, 32, ", 16.00k"},
+          Case{kFreqLog, kAmpSqrt, ""}, Case{1, kAmp100dB, ""}, Case{kFreqLog, kAmp135dB, ""}}) {
+      Settings s;
+      s.visualisation = v;
+      s.freqScale = c.freqScale;
+      s.ampScale = c.ampScale;
+      const std::string reading = readingAtBin(s, 16384.0, kToneBin);
+      const std::string range = c.freqScale == kFreqLog ? "(986.5\u2013994.2)"
+                                : c.freqScale == 1      ? "(990.5\u20131012.1)"
+                                : c.freqScale == 2      ? "(990.5\u20131001.3)"
+                                                        : "(990.5\u2013997.7)";
+      EXPECT_EQ(reading, "990.5 Hz " + range + "\nB5 +5 cents\n-6.0 dBFS" + c.amplitude)
+          << c.freqScale << " " << c.ampScale;
+    }
+  }
+}
+
+TEST(CursorReading, AWeightingLowersALowTone) {
+  Settings s;
+  s.ampScale = kAmp100dB;
+  const std::string flat = levelLine(readingAtBin(s, 16384.0, 5));
+  s.weighting = kWeightingA;
+  const std::string weighted = levelLine(readingAtBin(s, 16384.0, 5));
+  // 107.7 Hz: A-weighting takes 18.2 dB off.
+  EXPECT_EQ(flat, "-6.0 dBFS");
+  EXPECT_EQ(weighted, "-24.2 dBFS");
+}
+
+TEST(CursorReading, AToneOnTheSpectrograms) {
+  for (const std::int32_t ampScale : {2, kAmpSqrt, kAmp100dB, kAmp135dB}) {
+    for (const Visualisation v : {Visualisation::SpectrogramH, Visualisation::SpectrogramV}) {
+      Settings s;
+      s.visualisation = v;
+      s.ampScale = ampScale;
+      ViewRig rig(oneInput(sim::sine(kToneBin * binWidthHz(s), 16384.0)));
+      rig.view.applySettings(s);
+      ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+      rig.deliver(4);
+      const std::int32_t w = rig.view.plot().width();
+      const std::int32_t h = rig.view.plot().height();
+      const bool horizontal = v == Visualisation::SpectrogramH;
+      // The newest cell of the tone's bin, and the first block's, three blocks older, whose
+      // previous half was silence: half the amplitude.
+      const auto at = [&](std::int32_t age) {
+        return horizontal ? rig.view.cursorReading(w - 2 - age, h - 1 - kToneBin)
+                          : rig.view.cursorReading(kToneBin, h - 2 - age);
+      };
+      EXPECT_EQ(at(0), "990.5 Hz\nB5 +5 cents\n-6.0 dBFS\n0.00 s ago") << ampScale;
+      EXPECT_EQ(at(3), "990.5 Hz\nB5 +5 cents\n-12.0 dBFS\n0.07 s ago") << ampScale;
+      // Older than anything shown since the plot was painted: no level to read.
+      EXPECT_EQ(at(4), "990.5 Hz\nB5 +5 cents");
+      // The background column or row left by the scroll.
+      EXPECT_EQ(horizontal ? rig.view.cursorReading(w - 1, 100) : rig.view.cursorReading(5, h - 1),
+                "");
+    }
+  }
+}
+
+TEST(CursorReading, TheSpectrogramsKeepEachCellsOwnLevel) {
+  // A tone that stops: the newest cells read silence, the older ones the tone.
+  Settings s;
+  s.visualisation = Visualisation::SpectrogramV;
+  s.ampScale = kAmp100dB;
+  ViewRig rig(oneInput(sim::sine(kToneBin * binWidthHz(s), 16384.0)));
+  rig.view.applySettings(s);
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.deliver(3);
+  rig.view.setAmplitudeScale(kAmp135dB);  // later blocks on another scale
+  rig.deliver(2);
+  const std::int32_t h = rig.view.plot().height();
+  EXPECT_EQ(levelLine(rig.view.cursorReading(kToneBin, h - 2)), "-6.0 dBFS");
+  EXPECT_EQ(levelLine(rig.view.cursorReading(kToneBin, h - 4)), "-6.0 dBFS");
+  // Far from the tone: its leakage reads on the 135 dB scale, below the 100 dB one's floor.
+  const std::string far = levelLine(rig.view.cursorReading(kToneBin + 200, h - 2));
+  ASSERT_FALSE(far.empty());
+  EXPECT_LT(std::stod(far), -100.0) << far;
+  EXPECT_EQ(levelLine(rig.view.cursorReading(kToneBin + 200, h - 4)), "below -100 dBFS");
+  // A repaint leaves nothing to read.
+  rig.view.changeFftSize(12);
+  EXPECT_EQ(levelLine(rig.view.cursorReading(kToneBin, h - 2)), "");
+}
+
+// Two tones: 16384 at bin 100, 4096 at bin 300 (12 dB lower).
+struct TwoTones : ::testing::Test {
+  TwoTones()
+      : rig(oneInput(sim::sines(
+            {{100 * binWidthHz(Settings{}), 16384.0}, {300 * binWidthHz(Settings{}), 4096.0}}))) {
+    rig.view.setAmplitudeScale(kAmp100dB);
+    EXPECT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+    rig.deliver(4);
+  }
+  ViewRig rig;
+};
+
+TEST_F(TwoTones, MarkerToPeakThenNextPeakAndTheArrows) {
+  View& view = rig.view;
+  EXPECT_FALSE(view.hasMarkers());
+  EXPECT_EQ(view.markersLine(), "");
+  view.markerToPeak();
+  EXPECT_EQ(view.marker(0), 100);
+  EXPECT_EQ(view.markersLine(), "1: 2153.3 Hz -6.0 dBFS");
+  view.nextPeak();
+  EXPECT_EQ(view.marker(0), 300);
+  view.nextPeak();  // the next lower peak is somewhere in the leakage, lower still
+  ASSERT_TRUE(view.marker(0));
+  EXPECT_NE(*view.marker(0), 300);
+  view.markerToPeak();
+  view.moveMarker(+1);
+  EXPECT_EQ(view.marker(0), 101);
+  view.moveMarker(-2);
+  EXPECT_EQ(view.marker(0), 99);
+  view.moveMarker(-5000);
+  EXPECT_EQ(view.marker(0), 0);
+  view.clearMarkers();
+  EXPECT_FALSE(view.hasMarkers());
+}
+
+TEST_F(TwoTones, AClickTakesTheStrongestBinWithinFourPixels) {
+  View& view = rig.view;
+  view.placeMarker(0, 100 + kMarkerReach);
+  EXPECT_EQ(view.marker(0), 100);
+  view.placeMarker(1, 300 - kMarkerReach);
+  EXPECT_EQ(view.marker(1), 300);
+  EXPECT_EQ(view.markersLine(),
+            "1: 2153.3 Hz -6.0 dBFS    2: 6460.0 Hz -18.1 dBFS    \u0394f 4306.6 Hz, \u0394dB "
+            "-12.0");
+  // Five pixels away the tone is out of reach: the strongest there is leakage.
+  view.placeMarker(0, 100 + kMarkerReach + 1);
+  EXPECT_EQ(view.marker(0), 100 + kMarkerReach + 1 - kMarkerReach);
+  // Not on the spectrograms.
+  view.clearMarkers();
+  view.setVisualisation(Visualisation::SpectrogramH);
+  view.placeMarker(0, 100);
+  view.markerToPeak();
+  EXPECT_FALSE(view.hasMarkers());
+}
+
+TEST_F(TwoTones, ThePeakMarkerFollowsTheStrongestBinEveryBlock) {
+  View& view = rig.view;
+  view.setPeakMarker(true);
+  EXPECT_EQ(view.marker(0), 100);
+  view.moveMarker(+7);
+  EXPECT_EQ(view.marker(0), 107);
+  rig.deliver(1);
+  EXPECT_EQ(view.marker(0), 100);
+  view.setPeakMarker(false);
+  view.moveMarker(+7);
+  rig.deliver(1);
+  EXPECT_EQ(view.marker(0), 107);
+}
+
+TEST_F(TwoTones, MarkersAreDrawnOverTheTraceAndGoneWhenCleared) {
+  View& view = rig.view;
+  const auto markerPixels = [&] {
+    int count = 0;
+    for (std::int32_t y = 0; y < view.plot().height(); ++y)
+      for (std::int32_t x = 0; x < view.plot().width(); ++x)
+        count += view.plot().pixel(x, y) == kMarkerColour;
+    return count;
+  };
+  EXPECT_EQ(markerPixels(), 0);
+  view.markerToPeak();  // drawn at once over the last block's trace
+  const int drawn = markerPixels();
+  EXPECT_GT(drawn, 10);
+  rig.deliver(1);
+  EXPECT_EQ(markerPixels(), drawn);
+  view.moveMarker(+50);
+  rig.deliver(1);
+  EXPECT_EQ(markerPixels(), drawn);  // one triangle, at its new place only
+  for (std::int32_t y = 0; y < view.plot().height(); ++y)
+    for (std::int32_t x = 90; x < 110; ++x) ASSERT_NE(view.plot().pixel(x, y), kMarkerColour);
+  view.clearMarkers();
+  EXPECT_EQ(markerPixels(), 0);
+  rig.deliver(1);
+  EXPECT_EQ(markerPixels(), 0);
+}
+
 }  // namespace
 }  // namespace kestrel
