@@ -49,9 +49,10 @@ void drawStrips(Surface& plot, std::span<const Point> points, std::int32_t n,
   }
 }
 
-// The number's top above the triangle's apex: its digit's ink ends two rows above the triangle.
-constexpr std::int32_t kNumberAbove = 4 + font::kBaseline;
-constexpr std::int32_t kTriangleRows = 4;  // widening by a pixel each side per row
+constexpr std::int32_t kTriangleRows = 5;  // widening by a pixel each side per row
+// The number's top above the triangle's apex: its digit's ink ends a row or two above the
+// triangle.
+constexpr std::int32_t kNumberAbove = kTriangleRows + 2 + font::kBaseline;
 
 std::int32_t digitHalf(std::int32_t number) {
   const char digit = static_cast<char>('0' + number);

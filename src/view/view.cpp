@@ -195,7 +195,7 @@ void View::drawLevelBars() {
 
 void View::displayStep(const BlockResult& block) {
   spectrumBins_ = block.bins();
-  if (peakMarker_) markers_[0] = strongestBin();
+  if (peakMarker_ && isSpectrograph(settings().visualisation)) markers_[0] = strongestBin();
   updatePlotMarkers();
   kestrel::displayStep(plot_, block, settings(), levelsPerPixel_, *plotWork_,
                        std::span<const PlotMarker>(plotMarkers_.data(), plotMarkerCount_));
