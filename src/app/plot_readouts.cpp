@@ -74,6 +74,10 @@ void PlotReadouts::markersChanged() {
   keepTimer();
 }
 
+bool PlotReadouts::refreshing() const {
+  return timer_->isActive();
+}
+
 void PlotReadouts::keepTimer() {
   // Runs only while a label has something to follow.
   const bool wanted = (readoutOn_ && pointerInside_) || view_.hasMarkers();

@@ -36,6 +36,8 @@ class PlotReadouts final : public QObject {
   // Both labels from the view as it is now; the timer calls it while they are shown.
   void refresh();
 
+  // Whether the labels follow the pointer and the blocks now.
+  bool refreshing() const;
   QLabel* readoutLabel() const { return readout_; }
   QLabel* markersLabel() const { return markers_; }
 

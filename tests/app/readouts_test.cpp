@@ -74,12 +74,24 @@ TEST_F(Readouts, ThePointerOverThePlotShowsWhatItsColumnStandsFor) {
   EXPECT_EQ(readout()->parentWidget(), w().Panel1);
   EXPECT_TRUE(w().Panel1->rect().contains(readout()->geometry()));
   EXPECT_FALSE(readout()->geometry().contains(QPoint(46, 200)));
+  // Moves are followed at the timer's pace, ten times a second, while the pointer is there.
+  EXPECT_EQ(app::PlotReadouts::kRefreshMs, 100);
+  EXPECT_TRUE(readouts().refreshing());
 
   // Near the right edge the label turns to the pointer's left.
   QTest::mouseMove(w().Panel1, QPoint(w().Panel1->width() - 3, 5));
   readouts().refresh();
   EXPECT_TRUE(w().Panel1->rect().contains(readout()->geometry()));
   EXPECT_LT(readout()->geometry().right(), w().Panel1->width() - 3);
+
+  // Gone with the pointer, and nothing left to follow.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(w().Panel1, &leave);
+  EXPECT_FALSE(readout()->isVisible());
+  EXPECT_FALSE(readouts().refreshing());
+  QTest::mouseMove(w().Panel1, QPoint(46, 200));
+  readouts().refresh();
+  EXPECT_TRUE(readout()->isVisible());
 
   // Off: hidden, and it stays so while the pointer moves.
   w().CursorReadout1->trigger();

@@ -223,6 +223,16 @@ TEST(CursorReading, AToneOnTheSpectrograms) {
   }
 }
 
+TEST(CursorReading, NothingToReadOnTheStereoVector) {
+  Settings s;
+  s.visualisation = Visualisation::StereoVector;
+  ViewRig rig(oneInput(sim::sine(1000.0, 16384.0)));
+  rig.view.applySettings(s);
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.deliver(2);
+  EXPECT_EQ(rig.view.cursorReading(46, 100), "");
+}
+
 TEST(CursorReading, TheSpectrogramsKeepEachCellsOwnLevel) {
   // A tone that stops: the newest cells read silence, the older ones the tone.
   Settings s;
