@@ -80,7 +80,8 @@ bool PlotReadouts::refreshing() const {
 
 void PlotReadouts::keepTimer() {
   // Runs only while a label has something to follow.
-  const bool wanted = (readoutOn_ && pointerInside_) || view_.hasMarkers();
+  // (The peak marker appears with a block, without a command.)
+  const bool wanted = (readoutOn_ && pointerInside_) || view_.hasMarkers() || view_.peakMarker();
   if (wanted && !timer_->isActive()) timer_->start();
   if (!wanted) timer_->stop();
 }
@@ -95,6 +96,7 @@ void PlotReadouts::refresh() {
     markers_->move(0, 0);
     markers_->raise();
   }
+  keepTimer();  // markers cleared by another command leave nothing to follow
 }
 
 void PlotReadouts::placeReadout() {

@@ -167,6 +167,29 @@ TEST_F(Readouts, ClicksAndKeysPlaceTheMarkers) {
   EXPECT_EQ(markerPixels(), 0);
 }
 
+TEST(ReadoutsStopped, ThePeakMarkerAppearsWithTheFirstBlock) {
+  WindowRig rig(inputs({"Line in"}, twoTones()));
+  app::TForm1& w = rig.w();
+  w.CursorReadout1->trigger();  // off: only the markers' line is followed here
+  EXPECT_FALSE(w.readouts().refreshing());
+  w.PeakMarker1->trigger();
+  EXPECT_FALSE(w.view().hasMarkers());
+  EXPECT_TRUE(w.readouts().refreshing());
+  w.StartButton->click();
+  rig.deliver(2);
+  w.readouts().refresh();  // the timer's next tick
+  EXPECT_EQ(w.view().marker(0), 46);
+  EXPECT_TRUE(w.readouts().markersLabel()->isVisible());
+  EXPECT_EQ(w.readouts().markersLabel()->text().section(' ', 0, 2), "1: 990.5 Hz");
+  // Another size: the markers go, and with the peak marker off nothing is left to follow.
+  w.PeakMarker1->trigger();
+  w.N40961->trigger();
+  w.readouts().refresh();
+  EXPECT_FALSE(w.view().hasMarkers());
+  EXPECT_FALSE(w.readouts().markersLabel()->isVisible());
+  EXPECT_FALSE(w.readouts().refreshing());
+}
+
 TEST_F(Readouts, ThePeakMarkerAndClearMarkers) {
   w().PeakMarker1->trigger();
   EXPECT_EQ(w().view().marker(0), 46);
