@@ -20,6 +20,18 @@ constexpr MenuItemRow command(QAction* F::*member, const char* name, const char*
   return {member, name, caption, handler, ItemKind::Command};
 }
 
+constexpr MenuItemRow check(QAction* F::*member, const char* name, const char* caption,
+                            void (F::*handler)(), bool checkedAtStart) {
+  MenuItemRow row{member, name, caption, handler, ItemKind::Check};
+  row.checkedAtStart = checkedAtStart;
+  return row;
+}
+
+constexpr MenuItemRow withShortcut(MenuItemRow row, const char* shortcut) {
+  row.shortcut = shortcut;
+  return row;
+}
+
 // The weighting is a second column of the menu; a menu here has one column, so a separator
 // stands for the break.
 constexpr MenuItemRow secondColumn(MenuItemRow row) {
@@ -102,6 +114,18 @@ const MenuItemRow kWindow[] = {
           windowChoice(WindowFunction::FlatTop)),
 };
 
+const MenuItemRow kMeasure[] = {
+    check(&F::CursorReadout1, "CursorReadout1", "Cursor readout", &F::CursorReadout1Click, true),
+    withShortcut(
+        command(&F::MarkerToPeak1, "MarkerToPeak1", "Marker to peak", &F::MarkerToPeak1Click),
+        "F5"),
+    withShortcut(command(&F::NextPeak1, "NextPeak1", "Next peak", &F::NextPeak1Click), "F6"),
+    check(&F::PeakMarker1, "PeakMarker1", "Peak marker", &F::PeakMarker1Click, false),
+    withShortcut(
+        command(&F::ClearMarkers1, "ClearMarkers1", "Clear markers", &F::ClearMarkers1Click),
+        "Esc"),
+};
+
 const MenuItemRow kHelp[] = {
     command(&F::Devicecapabilities1, "Devicecapabilities1", "&System audio device capabilities...",
             &F::Devicecapabilities1Click),
@@ -122,6 +146,7 @@ const MenuBarRow kMenuBar[] = {
     {&F::Samplerate1, nullptr, "Samplerate1", "Sample &rate", kSampleRate},
     {&F::F1, nullptr, "F1", "FF&T size", kFftSize},
     {&F::FFTWindow1, nullptr, "FFTWindow1", "FFT &Window", kWindow},
+    {&F::Measure1, nullptr, "Measure1", "M&easure", kMeasure},
     {&F::Help1, nullptr, "Help1", "&Help", kHelp},
 };
 

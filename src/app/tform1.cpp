@@ -21,6 +21,7 @@
 #include "app/face_colour_follower.h"
 #include "app/help_texts.h"
 #include "app/menu_table.h"
+#include "app/plot_readouts.h"
 #include "app/tform2.h"
 #include "capture/device_list.h"
 #include "diagnostics/capabilities_report.h"
@@ -113,6 +114,7 @@ void TForm1::createControls() {
   Panel1->setObjectName("Panel1");
   Panel1->setAccessibleName("Spectrum");
   Panel1->setCursor(Qt::CrossCursor);
+  readouts_ = new PlotReadouts(*view_, Panel1, [this] { Panel1->updateChanged(); });
   Image2 = new SurfaceWidget(view_->frequencyRuler(), GroupBox4);
   Image2->setObjectName("Image2");
   Image2->setAccessibleName("Frequency scale");
@@ -436,6 +438,27 @@ void TForm1::DeviceSelectComboDropDown() {
 void TForm1::command(const std::function<void(View&)>& change) {
   change(*view_);
   showSettings();
+}
+
+void TForm1::markerCommand(const std::function<void(View&)>& change) {
+  command(change);
+  readouts_->markersChanged();
+}
+
+void TForm1::CursorReadout1Click() {
+  readouts_->setCursorReadout(CursorReadout1->isChecked());
+}
+void TForm1::MarkerToPeak1Click() {
+  markerCommand([](View& v) { v.markerToPeak(); });
+}
+void TForm1::NextPeak1Click() {
+  markerCommand([](View& v) { v.nextPeak(); });
+}
+void TForm1::PeakMarker1Click() {
+  markerCommand([on = PeakMarker1->isChecked()](View& v) { v.setPeakMarker(on); });
+}
+void TForm1::ClearMarkers1Click() {
+  markerCommand([](View& v) { v.clearMarkers(); });
 }
 
 void TForm1::choose(QAction* item) {

@@ -32,6 +32,7 @@ class QSocketNotifier;
 
 namespace kestrel::app {
 
+class PlotReadouts;
 class TForm2;
 
 // The window's title and where the design places it.
@@ -65,6 +66,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   std::vector<Choice> offeredChoices(SettingKind kind) const;
   View& view() { return *view_; }
   NotificationQueue& notifications() { return queue_; }
+  // The cursor readout and the markers' line over the plot.
+  PlotReadouts& readouts() { return *readouts_; }
 
   // --- controls, named as in the design (parents as there)
   ClientArea* client;
@@ -140,6 +143,12 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QAction* Hanningraisedcosine1;
   QAction* KaiserBessel1;
   QAction* Flattop1;
+  QMenu* Measure1;
+  QAction* CursorReadout1;
+  QAction* MarkerToPeak1;
+  QAction* NextPeak1;
+  QAction* PeakMarker1;
+  QAction* ClearMarkers1;
   QMenu* Help1;
   QAction* Devicecapabilities1;
   QAction* Releasenotes1;
@@ -191,6 +200,11 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void Hanningraisedcosine1Click();
   void KaiserBessel1Click();
   void Flattop1Click();
+  void CursorReadout1Click();
+  void MarkerToPeak1Click();
+  void NextPeak1Click();
+  void PeakMarker1Click();
+  void ClearMarkers1Click();
   void LaunchRecordingmixer1Click();
   void Devicecapabilities1Click();
   void Releasenotes1Click();
@@ -230,6 +244,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void endServerAction();
   // Runs a command of the view, then shows what it changed.
   void command(const std::function<void(View&)>& change);
+  // A marker command of the view, then the plot and the markers' line.
+  void markerCommand(const std::function<void(View&)>& change);
   // A settings item's handler: the choice its row carries.
   void choose(QAction* item);
 
@@ -242,6 +258,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   std::unique_ptr<View> view_;
   DeviceSelection devices_;  // the chosen input, by identity
   QSocketNotifier* wakeUp_ = nullptr;
+  PlotReadouts* readouts_ = nullptr;
   int failureBoxesOpen_ = 0;  // capture failure boxes open right now (nested loops)
   bool actionOpen_ = false;   // an action is open on the driver (serverAction)
   int actionsBegun_ = 0;      // which one the pending end belongs to

@@ -33,6 +33,16 @@ std::string drawFrequencyRuler(Surface& ruler, std::int32_t width, std::int32_t 
                                std::int32_t x0, const Settings& settings);
 // "(Approx %iHz bandwidth per FFT-bin)" for the settings.
 std::string bandwidthLabel(std::int32_t sampleRate, std::int32_t fftSize);
+// A labelled tick of the frequency ruler: its frequency and its x relative to the plot's left
+// edge, as drawFrequencyRuler places it.
+struct RulerTick {
+  std::int32_t frequency = 0;
+  std::int32_t x = 0;
+  friend bool operator==(const RulerTick&, const RulerTick&) = default;
+};
+// Every labelled tick drawFrequencyRuler draws for the settings, left to right (none where the
+// ruler shows no frequencies).
+std::vector<RulerTick> labelledFrequencyTicks(const Settings& settings);
 
 // --- the plot
 // What one analysed block hands to the display step: n = bins() levels of each kind, and the
@@ -69,6 +79,8 @@ class PlotRecord {
   void addRect(const Rect& rect);
   // Ends the step: what is recorded holds for the plot as it is now.
   void end(const Surface& plot);
+  // Whether the plot is as the last step left it.
+  bool holds(const Surface& plot) const { return known_ && generation_ == plot.paintGeneration(); }
   // Room for a plot of this many columns, so that the first step after a resize does not
   // allocate.
   void reserve(std::int32_t columns);
@@ -82,12 +94,26 @@ class PlotRecord {
   std::vector<std::int32_t> bottom_;  // (top >= bottom: the whole column is white)
 };
 
+// A marker on the spectrograph: a small numbered triangle over the current trace at its bin.
+struct PlotMarker {
+  std::int32_t bin = 0;
+  std::int32_t number = 1;  // 1 or 2, drawn over the triangle
+};
+inline constexpr Rgb kMarkerColour = rgb(0, 128, 255);
+// Where a marker lies on the plot (its triangle and number), before clipping to the plot.
+Rect markerBox(Point tracePoint, std::int32_t number);
+
 // What the display step keeps from block to block and its working arrays: owned by whoever
 // owns the plot, so that no block allocates or needs a large stack.
 struct PlotWork {
   std::array<Point, 2 * static_cast<std::size_t>(kMaxBins)> plotPoints;  // current, average
   std::array<Point, kMaxBins> stereoTrace;
   PlotRecord record;
+  // The last spectrograph step's traces, so that markers can be drawn again over them between
+  // blocks: bins per trace (0: none), traces, their colours.
+  std::int32_t bins = 0;
+  std::int32_t traces = 0;
+  Rgb colours[2] = {kBlack, kBlack};
 };
 
 // The per-block display step: draws the chosen visualisation onto the plot surface. The block
@@ -96,6 +122,13 @@ struct PlotWork {
 // picture is the same as with whole strips erased.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel, PlotWork& work);
+// The same with markers drawn on the spectrographs after the traces and recorded with them, so
+// the next step's erase takes them away with the traces. Other visualisations draw none.
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel, PlotWork& work, std::span<const PlotMarker> markers);
+// Draws the last spectrograph step's traces again with these markers, when the plot is as that
+// step left it (a marker placed or moved between blocks). False, and nothing drawn, otherwise.
+bool redrawMarkers(Surface& plot, PlotWork& work, std::span<const PlotMarker> markers);
 // The same for a one-off drawing, with nothing remembered: whole strips erased. Allocates its
 // working arrays, so it is not for the block path.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,

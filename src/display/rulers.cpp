@@ -87,7 +87,32 @@ std::string frequencyLabel(std::int32_t f) {
   return f < 1000 ? format("%iHz", f) : format("%ikHz", f / 1000);
 }
 
+// The x of f on the frequency ruler relative to the plot's left edge.
+std::int32_t frequencyOffset(std::int32_t f, const Settings& s) {
+  if (s.freqScale != kFreqLog) return linearOffset(f, s);
+  // 128 pixels per e-fold above 20 Hz; f / 20 is exact for multiples of 100.
+  if (f > 50) return toInt32(128 * std::log(static_cast<long double>(f / 20)));
+  return 0;
+}
+
+bool showsFrequencies(const Settings& s) {
+  // The horizontal spectrogram's x axis is time; the stereo vector has no frequency axis.
+  return s.visualisation != Visualisation::SpectrogramH &&
+         s.visualisation != Visualisation::StereoVector;
+}
+
 }  // namespace
+
+std::vector<RulerTick> labelledFrequencyTicks(const Settings& settings) {
+  std::vector<RulerTick> ticks;
+  if (!showsFrequencies(settings)) return ticks;
+  const bool logarithmic = settings.freqScale == kFreqLog;
+  for (std::int32_t f = 0; f <= settings.sampleRate / 2; f += 100) {
+    if (logarithmic ? hasLogLabel(f) : f % 1000 == 0)
+      ticks.push_back({f, frequencyOffset(f, settings)});
+  }
+  return ticks;
+}
 
 void drawAmplitudeRuler(Surface& ruler, std::int32_t width, std::int32_t height,
                         const Settings& settings, std::int32_t levelsPerPixel) {
@@ -114,21 +139,11 @@ std::string drawFrequencyRuler(Surface& ruler, std::int32_t width, std::int32_t 
                                std::int32_t x0, const Settings& settings) {
   clearRuler(ruler, width, height);
   std::string label = bandwidthLabel(settings.sampleRate, settings.fftSize());
-  // The horizontal spectrogram's x axis is time; the stereo vector has no frequency axis.
-  if (settings.visualisation == Visualisation::SpectrogramH ||
-      settings.visualisation == Visualisation::StereoVector)
-    return label;
+  if (!showsFrequencies(settings)) return label;
 
   const bool logarithmic = settings.freqScale == kFreqLog;
   for (std::int32_t f = 0; f <= settings.sampleRate / 2; f += 100) {
-    std::int32_t px = 0;
-    if (!logarithmic) {
-      px = linearOffset(f, settings);
-    } else if (f > 50) {
-      // 128 pixels per e-fold above 20 Hz; f / 20 is exact for multiples of 100.
-      px = toInt32(128 * std::log(static_cast<long double>(f / 20)));
-    }
-    const std::int32_t x = x0 + px;
+    const std::int32_t x = x0 + frequencyOffset(f, settings);
     ruler.moveTo(x, 2);
     if (!logarithmic) {
       if (f % 1000 == 0) {

@@ -11,6 +11,7 @@
 #include "analysis/numeric.h"
 #include "base/contract.h"
 #include "display/displays.h"
+#include "display/font.h"
 
 namespace kestrel {
 
@@ -48,7 +49,54 @@ void drawStrips(Surface& plot, std::span<const Point> points, std::int32_t n,
   }
 }
 
+constexpr std::int32_t kTriangleRows = 5;  // widening by a pixel each side per row
+// The number's top above the triangle's apex: its digit's ink ends a row or two above the
+// triangle.
+constexpr std::int32_t kNumberAbove = kTriangleRows + 2 + font::kBaseline;
+
+std::int32_t digitHalf(std::int32_t number) {
+  const char digit = static_cast<char>('0' + number);
+  return font::textWidth(std::string_view(&digit, 1)) / 2 + 1;
+}
+
+// The apex stays low enough for the number to fit under the plot's top edge.
+Point markerApex(Point tracePoint) {
+  return {tracePoint.x, std::max(tracePoint.y - 2, kNumberAbove)};
+}
+
+// Markers over the current trace (the first n points), each recorded so that the next erase of
+// its columns takes it away. right is where the strips' erase ends: a marker is kept left of
+// it, as nothing right of it is ever erased.
+void drawMarkerTriangles(Surface& plot, std::span<const Point> points, std::int32_t n,
+                         std::span<const PlotMarker> markers, PlotRecord& record) {
+  const std::int32_t right = points[static_cast<std::size_t>(n) - 1].x + 3;
+  for (const PlotMarker& marker : markers) {
+    if (marker.bin < 0 || marker.bin >= n || marker.number < 0 || marker.number > 9) continue;
+    Point at = points[static_cast<std::size_t>(marker.bin)];
+    Rect box = markerBox(at, marker.number);
+    if (box.right > right) {
+      at.x -= box.right - right;
+      box = markerBox(at, marker.number);
+    }
+    const Point apex = markerApex(at);
+    for (std::int32_t row = 0; row < kTriangleRows; ++row) {
+      plot.fillRect(apex.x - row, apex.y - row, apex.x + row + 1, apex.y - row + 1,
+                    Brush{kMarkerColour});
+    }
+    const char digit = static_cast<char>('0' + marker.number);
+    plot.textOut(apex.x, apex.y - kNumberAbove, std::string_view(&digit, 1), TextAlign::CentreTop,
+                 kMarkerColour);
+    record.addRect(box);
+  }
+}
+
 }  // namespace
+
+Rect markerBox(Point tracePoint, std::int32_t number) {
+  const Point apex = markerApex(tracePoint);
+  const std::int32_t half = std::max(kTriangleRows, digitHalf(number) + 1);
+  return {apex.x - half, apex.y - kNumberAbove, apex.x + half + 1, apex.y + 1};
+}
 
 void PlotRecord::begin(const Surface& plot) {
   // A resize moves the generation on as well, so an unchanged one means an unchanged size.
@@ -169,7 +217,8 @@ void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t
 namespace {
 
 void displayStepWith(Surface& plot, const BlockResult& block, const Settings& settings,
-                     std::int32_t levelsPerPixel, PlotWork& work, bool remember) {
+                     std::int32_t levelsPerPixel, PlotWork& work, bool remember,
+                     std::span<const PlotMarker> markers) {
   const std::int32_t n = block.bins();
   // The block sizes the analyser offers are whole strips and fit the fixed capacity.
   KESTREL_EXPECTS(n > 0 && n <= kMaxBins && n % kStrip == 0);
@@ -195,16 +244,24 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
       }
       work.record.begin(plot);
       drawStrips(plot, plotPoints, n, colours, average ? 2 : 1, &work.record);
+      if (!markers.empty()) drawMarkerTriangles(plot, plotPoints, n, markers, work.record);
       work.record.end(plot);
+      work.bins = n;
+      work.traces = average ? 2 : 1;
+      work.colours[0] = colours[0];
+      work.colours[1] = colours[1];
       return;
     }
     case Visualisation::SpectrogramH:
+      work.bins = 0;
       drawSpectrogramColumn(plot, block.binLevels);
       break;
     case Visualisation::SpectrogramV:
+      work.bins = 0;
       drawSpectrogramRow(plot, block.binLevels);
       break;
     case Visualisation::StereoVector:
+      work.bins = 0;
       drawStereoVector(plot, block.current, block.previous, clipped, work.stereoTrace);
       break;
   }
@@ -214,13 +271,29 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
 
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel, PlotWork& work) {
-  displayStepWith(plot, block, settings, levelsPerPixel, work, true);
+  displayStepWith(plot, block, settings, levelsPerPixel, work, true, {});
+}
+
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel, PlotWork& work, std::span<const PlotMarker> markers) {
+  displayStepWith(plot, block, settings, levelsPerPixel, work, true, markers);
+}
+
+bool redrawMarkers(Surface& plot, PlotWork& work, std::span<const PlotMarker> markers) {
+  if (work.bins == 0 || !work.record.holds(plot)) return false;
+  // The strips' erase takes the old markers with the traces; both are drawn again as they were.
+  work.record.begin(plot);
+  const Rgb colours[2] = {work.colours[0], work.colours[1]};
+  drawStrips(plot, work.plotPoints, work.bins, colours, work.traces, &work.record);
+  if (!markers.empty()) drawMarkerTriangles(plot, work.plotPoints, work.bins, markers, work.record);
+  work.record.end(plot);
+  return true;
 }
 
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel) {
   const auto work = std::make_unique<PlotWork>();
-  displayStepWith(plot, block, settings, levelsPerPixel, *work, false);
+  displayStepWith(plot, block, settings, levelsPerPixel, *work, false, {});
 }
 
 }  // namespace kestrel

@@ -2,6 +2,12 @@
 // The commands' effects on what the window shows, the resize, and the display part of a block.
 #include "view/view.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "view/cursor_reading.h"
+
 namespace kestrel {
 
 namespace {
@@ -28,6 +34,34 @@ void View::roomForTraces() {
   // The display step's record of what it drew holds a column each: room for the plot's width
   // now, so that the first block after a resize does not allocate it.
   plotWork_->record.reserve(plot_.width());
+  // The spectrograms' cells: a slot per column (H) or row (V), each as long as the other side.
+  const auto width = static_cast<std::size_t>(plot_.width());
+  const auto height = static_cast<std::size_t>(plot_.height());
+  cellLevels_.assign(width * height, 0);
+  cellScale_.assign(std::max(width, height), 0);
+  cellBins_.assign(std::max(width, height), 0);
+  resetCells();
+}
+
+void View::resetCells() {
+  // A repaint or resize leaves no block's cells on the plot.
+  const bool horizontal = settings().visualisation == Visualisation::SpectrogramH;
+  cellSlots_ = horizontal ? plot_.width() : plot_.height();
+  cellLength_ = horizontal ? plot_.height() : plot_.width();
+  cellHead_ = 0;
+  cellsFilled_ = 0;
+}
+
+void View::keepCells(const BlockResult& block) {
+  if (cellSlots_ <= 0) return;
+  cellHead_ = (cellHead_ + 1) % cellSlots_;
+  const auto slot = static_cast<std::size_t>(cellHead_);
+  const std::int32_t kept = std::min(block.bins(), cellLength_);
+  std::copy_n(block.binLevels.begin(), kept,
+              cellLevels_.begin() + static_cast<std::ptrdiff_t>(slot * cellLength_));
+  cellScale_[slot] = settings().ampScale;
+  cellBins_[slot] = kept;
+  cellsFilled_ = std::min(cellsFilled_ + 1, cellSlots_);
 }
 
 void View::drawAmplitudeRuler() {
@@ -48,6 +82,7 @@ void View::paintPlot(Rgb colour) {
 
 void View::repaintPlot() {
   plot_.repaint();
+  resetCells();
 }
 
 void View::setAmplitudeScale(std::int32_t ampScale) {
@@ -92,6 +127,10 @@ void View::setChannel(ChannelMode mode) {
 
 void View::changeFftSize(std::int32_t bits) {
   analyser_.changeFftSize(bits);
+  // A bin is another frequency at another size, and the last spectrum is of the old one.
+  spectrumBins_ = 0;
+  markers_ = {};
+  updatePlotMarkers();
   drawFrequencyRuler();
   drawAmplitudeRuler();
   repaintPlot();
@@ -155,7 +194,186 @@ void View::drawLevelBars() {
 }
 
 void View::displayStep(const BlockResult& block) {
-  kestrel::displayStep(plot_, block, settings(), levelsPerPixel_, *plotWork_);
+  spectrumBins_ = block.bins();
+  if (peakMarker_ && isSpectrograph(settings().visualisation)) markers_[0] = strongestBin();
+  updatePlotMarkers();
+  kestrel::displayStep(plot_, block, settings(), levelsPerPixel_, *plotWork_,
+                       std::span<const PlotMarker>(plotMarkers_.data(), plotMarkerCount_));
+  if (isSpectrogram(settings().visualisation)) keepCells(block);
+}
+
+// --- markers and readouts
+
+std::span<const ComplexInt> View::spectrum() const {
+  const std::int32_t fftSize = settings().fftSize();
+  if (spectrumBins_ != fftSize / 2) return {};
+  return {analyser_.work().fftOutput.data(), static_cast<std::size_t>(fftSize)};
+}
+
+std::int64_t View::power(std::int32_t bin) const {
+  return displayPower(spectrum()[static_cast<std::size_t>(bin)], bin, settings());
+}
+
+std::optional<std::int32_t> View::strongestBin() const {
+  if (spectrum().empty()) return std::nullopt;
+  const std::int32_t bins = settings().fftSize() / 2;
+  std::int32_t best = 1;
+  std::int64_t bestPower = power(1);
+  for (std::int32_t bin = 2; bin < bins; ++bin) {
+    const std::int64_t p = power(bin);
+    if (p > bestPower) {
+      best = bin;
+      bestPower = p;
+    }
+  }
+  return best;
+}
+
+void View::updatePlotMarkers() {
+  // The numbers the display step draws, from the markers as they are now.
+  plotMarkerCount_ = 0;
+  for (std::size_t i = 0; i < markers_.size(); ++i) {
+    if (markers_[i]) {
+      plotMarkers_[plotMarkerCount_++] = {*markers_[i], static_cast<std::int32_t>(i) + 1};
+    }
+  }
+}
+
+void View::showMarkers() {
+  updatePlotMarkers();
+  if (!isSpectrograph(settings().visualisation)) return;
+  // Between blocks the last traces are drawn again with the markers as they are now; after a
+  // repaint nothing is, and the next block draws them.
+  redrawMarkers(plot_, *plotWork_,
+                std::span<const PlotMarker>(plotMarkers_.data(), plotMarkerCount_));
+}
+
+void View::placeMarker(int index, std::int32_t x) {
+  if (!isSpectrograph(settings().visualisation) || index < 0 || index > 1) return;
+  const std::int32_t bins = settings().fftSize() / 2;
+  const bool havePowers = !spectrum().empty();
+  std::optional<std::int32_t> chosen;
+  std::int64_t chosenPower = -1;
+  std::int32_t chosenDistance = kMarkerReach + 1;
+  for (std::int32_t bin = 0; bin < bins; ++bin) {
+    const std::int32_t distance = std::abs(binToX(bin, settings()) - x);
+    if (distance > kMarkerReach) continue;
+    const std::int64_t p = havePowers ? power(bin) : 0;
+    if (p > chosenPower || (p == chosenPower && distance < chosenDistance)) {
+      chosen = bin;
+      chosenPower = p;
+      chosenDistance = distance;
+    }
+  }
+  if (!chosen) return;
+  markers_[static_cast<std::size_t>(index)] = chosen;
+  showMarkers();
+}
+
+void View::markerToPeak() {
+  if (!isSpectrograph(settings().visualisation)) return;
+  const std::optional<std::int32_t> peak = strongestBin();
+  if (!peak) return;
+  markers_[0] = peak;
+  showMarkers();
+}
+
+void View::nextPeak() {
+  if (!isSpectrograph(settings().visualisation) || spectrum().empty()) return;
+  if (!markers_[0]) {
+    markerToPeak();
+    return;
+  }
+  const std::int32_t bins = settings().fftSize() / 2;
+  const std::int64_t below = power(*markers_[0]);
+  std::optional<std::int32_t> next;
+  std::int64_t nextPower = -1;
+  for (std::int32_t bin = 1; bin + 1 < bins; ++bin) {
+    const std::int64_t p = power(bin);
+    // A local maximum (the first of a flat top), lower than the marker's.
+    if (!(p > power(bin - 1) && p >= power(bin + 1)) || p >= below) continue;
+    if (p > nextPower) {
+      next = bin;
+      nextPower = p;
+    }
+  }
+  if (!next) return;
+  markers_[0] = next;
+  showMarkers();
+}
+
+void View::moveMarker(std::int32_t delta) {
+  if (!isSpectrograph(settings().visualisation)) return;
+  if (!markers_[0]) {
+    markerToPeak();
+    return;
+  }
+  const std::int32_t bins = settings().fftSize() / 2;
+  markers_[0] = std::clamp(*markers_[0] + delta, 0, bins - 1);
+  showMarkers();
+}
+
+void View::clearMarkers() {
+  markers_ = {};
+  showMarkers();
+}
+
+void View::setPeakMarker(bool on) {
+  peakMarker_ = on;
+  if (on) markerToPeak();
+}
+
+std::optional<double> View::markerDbfs(int index) const {
+  const std::optional<std::int32_t>& bin = markers_[static_cast<std::size_t>(index)];
+  if (!bin || spectrum().empty()) return std::nullopt;
+  return powerDbfs(power(*bin), settings());
+}
+
+std::string View::markersLine() const {
+  std::string line;
+  for (int i = 0; i < 2; ++i) {
+    const std::optional<std::int32_t>& bin = markers_[static_cast<std::size_t>(i)];
+    if (!bin) continue;
+    if (!line.empty()) line += "    ";
+    line += std::to_string(i + 1) + ": " + fixed(binFrequency(*bin, settings()), 1) + " Hz";
+    if (const std::optional<double> dbfs = markerDbfs(i)) line += " " + dbfsText(*dbfs);
+  }
+  if (markers_[0] && markers_[1]) {
+    const double df =
+        binFrequency(*markers_[1], settings()) - binFrequency(*markers_[0], settings());
+    line += "    \u0394f " + fixed(df, 1) + " Hz";
+    const std::optional<double> a = markerDbfs(0);
+    const std::optional<double> b = markerDbfs(1);
+    if (a && b && std::isfinite(*a) && std::isfinite(*b)) line += ", \u0394dB " + fixed(*b - *a, 1);
+  }
+  return line;
+}
+
+std::string View::cursorReading(std::int32_t x, std::int32_t y) const {
+  const Visualisation visualisation = settings().visualisation;
+  if (x < 0 || y < 0 || x >= plot_.width() || y >= plot_.height()) return {};
+  if (isSpectrograph(visualisation)) return spectrographReading(x, settings(), spectrum());
+  if (!isSpectrogram(visualisation)) return {};
+  // (H): time leftwards from the column next to the right edge, bins upwards; (V): time upwards
+  // from the row above the bottom, bins rightwards. The last column or row stays background.
+  const bool horizontal = visualisation == Visualisation::SpectrogramH;
+  const std::int32_t age = horizontal ? plot_.width() - 2 - x : plot_.height() - 2 - y;
+  const std::int32_t bin = horizontal ? plot_.height() - 1 - y : x;
+  if (age < 0) return {};
+  std::optional<CellLevel> cell;
+  if (age < cellsFilled_) {
+    const auto slot =
+        static_cast<std::size_t>(((cellHead_ - age) % cellSlots_ + cellSlots_) % cellSlots_);
+    if (bin >= cellBins_[slot]) return {};
+    const double blockSeconds =
+        static_cast<double>(settings().blockFrames()) / settings().sampleRate;
+    cell = CellLevel{
+        cellLevels_[slot * static_cast<std::size_t>(cellLength_) + static_cast<std::size_t>(bin)],
+        cellScale_[slot], age * blockSeconds};
+  } else if (bin >= settings().fftSize() / 2) {
+    return {};
+  }
+  return spectrogramReading(bin, cell, settings());
 }
 
 }  // namespace kestrel

@@ -5,11 +5,13 @@
 // --picture all show a View, so they all show the same pixels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "capture/analyser.h"
 #include "display/displays.h"
@@ -70,6 +72,32 @@ class View final : public BlockObserver {
   // and the level bars' surrounds take it; a lit lamp stays lit and the bars keep their levels.
   void setButtonFace(Rgb buttonFace);
 
+  // --- the markers on the spectrographs (numbered 1 and 2; index 0 and 1)
+  // Marker index on the strongest bin drawn within kMarkerReach pixels of column x (the
+  // nearest bin there before the first block). Nothing on the other visualisations or where no
+  // bin lies.
+  void placeMarker(int index, std::int32_t x);
+  // Marker 1 on the strongest bin (DC left out).
+  void markerToPeak();
+  // Marker 1 on the strongest peak below its present one (from the strongest when it has none).
+  void nextPeak();
+  // Marker 1 (placed at the strongest bin when it has none) moved by delta bins, kept in range.
+  void moveMarker(std::int32_t delta);
+  void clearMarkers();
+  // Marker 1 follows the strongest bin at every block.
+  void setPeakMarker(bool on);
+  bool peakMarker() const { return peakMarker_; }
+  const std::optional<std::int32_t>& marker(int index) const {
+    return markers_[static_cast<std::size_t>(index)];
+  }
+  bool hasMarkers() const { return markers_[0] || markers_[1]; }
+  // The markers' line: each marker's frequency and level, with two also their differences.
+  // Empty with no marker.
+  std::string markersLine() const;
+  // The cursor readout for the plot's pixel (x, y) on the present visualisation; empty where
+  // the plot shows nothing one can read.
+  std::string cursorReading(std::int32_t x, std::int32_t y) const;
+
   // --- the BlockObserver's display part
   // The level bars and clip lamps.
   void levelsMeasured(const PeakScan& peaks) override;
@@ -111,6 +139,15 @@ class View final : public BlockObserver {
   void repaintPlot();
   void roomForTraces();
   void drawLevelBars();
+  void resetCells();
+  void keepCells(const BlockResult& block);
+  // The last block's transform output, when it is of the present FFT size; else empty.
+  std::span<const ComplexInt> spectrum() const;
+  std::int64_t power(std::int32_t bin) const;
+  std::optional<std::int32_t> strongestBin() const;
+  std::optional<double> markerDbfs(int index) const;
+  void showMarkers();
+  void updatePlotMarkers();
 
   Analyser& analyser_;
   Rgb buttonFace_;
@@ -130,6 +167,26 @@ class View final : public BlockObserver {
   std::optional<std::int32_t> peakLeft_;
   std::optional<std::int32_t> peakRight_;
   std::string bandwidthLabel_;
+
+  std::array<std::optional<std::int32_t>, 2> markers_;
+  bool peakMarker_ = false;
+  std::array<PlotMarker, 2> plotMarkers_;  // what the display step draws
+  std::size_t plotMarkerCount_ = 0;
+  std::int32_t spectrumBins_ = 0;  // bins of the last block drawn (0: none since the size changed)
+
+  // The levels the spectrograms' cells were coloured with, kept per block shown (a slot per
+  // column of "Spectrogram (H)", per row of "Spectrogram (V)"), newest at cellHead_. Sized at
+  // each resize, never per block.
+  std::vector<std::int32_t> cellLevels_;  // slots x cellLength_
+  std::vector<std::int32_t> cellScale_;   // per slot: the amplitude scale of its levels
+  std::vector<std::int32_t> cellBins_;    // per slot: the block's bins
+  std::int32_t cellSlots_ = 0;
+  std::int32_t cellLength_ = 0;
+  std::int32_t cellHead_ = 0;
+  std::int32_t cellsFilled_ = 0;  // slots holding a block shown on the plot now
 };
+
+// How far from the pointer a click looks for the strongest bin, in pixels.
+inline constexpr std::int32_t kMarkerReach = 4;
 
 }  // namespace kestrel

@@ -108,8 +108,9 @@ TEST(Window, EveryControlHasItsNameParentPlaceAndCaption) {
 TEST(Window, MenusStartWithTheDefaultsMarkedAndThreeItemsGreyed) {
   WindowRig rig(inputs({"Line in"}));
   app::TForm1& w = rig.w();
-  const QStringList bar = {"&Amplitude scale", "&Frequency scale", "&Mixer...",   "&Visualisation",
-                           "Sample &rate",     "FF&T size",        "FFT &Window", "&Help"};
+  const QStringList bar = {"&Amplitude scale", "&Frequency scale", "&Mixer...",
+                           "&Visualisation",   "Sample &rate",     "FF&T size",
+                           "FFT &Window",      "M&easure",         "&Help"};
   QStringList seen;
   for (QAction* a : w.MainMenu1->actions()) seen << a->text();
   EXPECT_EQ(seen, bar);
@@ -117,16 +118,16 @@ TEST(Window, MenusStartWithTheDefaultsMarkedAndThreeItemsGreyed) {
   EXPECT_TRUE(w.MainMenu1->actions().contains(w.LaunchRecordingmixer1));
   EXPECT_EQ(w.LaunchRecordingmixer1->menu(), nullptr);
 
-  const char* marked[] = {"x2linear1",           "ZeroWeighted1", "HNormal1",
-                          "Spectrograph1",       "N441kHz1",      "N20481",
-                          "Hanningraisedcosine1"};
+  const char* marked[] = {
+      "x2linear1", "ZeroWeighted1",        "HNormal1",      "Spectrograph1", "N441kHz1",
+      "N20481",    "Hanningraisedcosine1", "CursorReadout1"};
   for (const char* name : marked) {
     ASSERT_NE(action(w, name), nullptr) << name;
     EXPECT_TRUE(action(w, name)->isChecked()) << name;
   }
   int checked = 0;
   for (QAction* a : w.findChildren<QAction*>()) checked += a->isChecked();
-  EXPECT_EQ(checked, 7);
+  EXPECT_EQ(checked, 8);
   for (const char* name : {"Stereovec1", "N2kHz1", "N4kHz1"}) {
     EXPECT_FALSE(action(w, name)->isEnabled()) << name;
   }
@@ -387,7 +388,7 @@ TEST(Window, EachMenuOpensWithItsLetter) {
       {Qt::Key_A, "Scales1"},      {Qt::Key_F, "Horizontalscale1"},
       {Qt::Key_V, "Spectrogram1"}, {Qt::Key_R, "Samplerate1"},
       {Qt::Key_T, "F1"},           {Qt::Key_W, "FFTWindow1"},
-      {Qt::Key_H, "Help1"}};
+      {Qt::Key_E, "Measure1"},     {Qt::Key_H, "Help1"}};
   for (const auto& [key, name] : menus) {
     WindowRig rig(inputs({"Line in"}));
     app::TForm1& w = rig.w();

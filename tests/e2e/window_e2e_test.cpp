@@ -234,6 +234,8 @@ TEST(WindowEndToEnd, TheToneShowsLiveAndThePictureSurvivesACoveringWindow) {
     output(x + "xdotool windowfocus --sync " + window + " 2>/dev/null");
     return output(x + "xdotool getwindowfocus 2>/dev/null") == window;
   })) << "the window never got the keyboard focus";
+  // The pointer off the window: over the plot it would show the cursor readout there.
+  output(x + "xdotool mousemove 0 0");
   output(x + "xdotool key alt+s");
 
   // Blocks arrive: the tone's peak stands at x 46 (1 kHz at 44.1 kHz / 2048: bin 46.4).

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Proves that nothing is allocated per block from the driver's notification to the picture:
 // the queue's wake-up descriptor, the block handler and the view's display step, for every
-// visualisation and frequency scale, count no heap allocation over many blocks.
+// visualisation and frequency scale, with the markers and the spectrograms' kept levels, count
+// no heap allocation over many blocks.
 #include <gtest/gtest.h>
 #include <poll.h>
 
@@ -48,6 +49,10 @@ TEST(Allocation, NoBlockAllocatesFromTheNotificationToThePicture) {
       (void)view.barRight().takeChanged();
     };
     for (int i = 0; i < 8; ++i) block();  // past the average's warm-up
+    // Both markers, one of them following the peak at every block (none on the spectrograms).
+    view.setPeakMarker(true);
+    view.placeMarker(1, 200);
+    EXPECT_EQ(view.hasMarkers(), isSpectrograph(c.visualisation));
     const long before = testing::allocations.load();
     for (int i = 0; i < 400; ++i) block();
     EXPECT_EQ(testing::allocations.load() - before, 0);
