@@ -102,6 +102,10 @@ const MenuItemRow kWindow[] = {
           windowChoice(WindowFunction::FlatTop)),
 };
 
+const MenuItemRow kMeasure[] = {
+    command(&F::Measurements1, "Measurements1", "Measurements...", &F::Measurements1Click),
+};
+
 const MenuItemRow kHelp[] = {
     command(&F::Devicecapabilities1, "Devicecapabilities1", "&System audio device capabilities...",
             &F::Devicecapabilities1Click),
@@ -122,6 +126,7 @@ const MenuBarRow kMenuBar[] = {
     {&F::Samplerate1, nullptr, "Samplerate1", "Sample &rate", kSampleRate},
     {&F::F1, nullptr, "F1", "FF&T size", kFftSize},
     {&F::FFTWindow1, nullptr, "FFTWindow1", "FFT &Window", kWindow},
+    {&F::Measure1, nullptr, "Measure1", "M&easure", kMeasure},
     {&F::Help1, nullptr, "Help1", "&Help", kHelp},
 };
 

@@ -33,6 +33,7 @@ class QSocketNotifier;
 namespace kestrel::app {
 
 class TForm2;
+class MeasurementsWindow;
 
 // The window's title and where the design places it.
 inline constexpr const char* kWindowTitle = "Kestrel v3.91";
@@ -64,6 +65,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QAction* actionFor(Choice choice) const;
   std::vector<Choice> offeredChoices(SettingKind kind) const;
   View& view() { return *view_; }
+  // The Measurements tool window; null until it is first opened.
+  MeasurementsWindow* measurements() const { return Measurements; }
   NotificationQueue& notifications() { return queue_; }
 
   // --- controls, named as in the design (parents as there)
@@ -140,6 +143,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QAction* Hanningraisedcosine1;
   QAction* KaiserBessel1;
   QAction* Flattop1;
+  QMenu* Measure1;
+  QAction* Measurements1;
   QMenu* Help1;
   QAction* Devicecapabilities1;
   QAction* Releasenotes1;
@@ -192,6 +197,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void KaiserBessel1Click();
   void Flattop1Click();
   void LaunchRecordingmixer1Click();
+  void Measurements1Click();
   void Devicecapabilities1Click();
   void Releasenotes1Click();
   void About1Click();
@@ -204,6 +210,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   // BlockObserver: what a block hands the window.
   void levelsMeasured(const PeakScan& peaks) override;
   void displayStep(const BlockResult& block) override;
+  void framesCaptured(std::span<const std::int16_t> frames) override;
   void requeueFailed(MMRESULT code) override;
   void deviceLost() override;
 
@@ -237,6 +244,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   MessageBoxes& boxes_;
   ProcessStarter& starter_;
   TForm2* Form2 = nullptr;
+  MeasurementsWindow* Measurements = nullptr;  // made when first opened
   NotificationQueue queue_{NotificationQueue::WakeUp::Descriptor};
   std::unique_ptr<Analyser> analyser_;  // large: the buffers and working arrays live inside
   std::unique_ptr<View> view_;

@@ -107,8 +107,9 @@ TEST(Window, EveryControlHasItsNameParentPlaceAndCaption) {
 TEST(Window, MenusStartWithTheDefaultsMarkedAndThreeItemsGreyed) {
   WindowRig rig(inputs({"Line in"}));
   app::TForm1& w = rig.w();
-  const QStringList bar = {"&Amplitude scale", "&Frequency scale", "&Mixer...",   "&Visualisation",
-                           "Sample &rate",     "FF&T size",        "FFT &Window", "&Help"};
+  const QStringList bar = {"&Amplitude scale", "&Frequency scale", "&Mixer...",
+                           "&Visualisation",   "Sample &rate",     "FF&T size",
+                           "FFT &Window",      "M&easure",         "&Help"};
   QStringList seen;
   for (QAction* a : w.MainMenu1->actions()) seen << a->text();
   EXPECT_EQ(seen, bar);
@@ -378,7 +379,7 @@ TEST(Window, EachMenuOpensWithItsLetter) {
       {Qt::Key_A, "Scales1"},      {Qt::Key_F, "Horizontalscale1"},
       {Qt::Key_V, "Spectrogram1"}, {Qt::Key_R, "Samplerate1"},
       {Qt::Key_T, "F1"},           {Qt::Key_W, "FFTWindow1"},
-      {Qt::Key_H, "Help1"}};
+      {Qt::Key_E, "Measure1"},     {Qt::Key_H, "Help1"}};
   for (const auto& [key, name] : menus) {
     WindowRig rig(inputs({"Line in"}));
     app::TForm1& w = rig.w();

@@ -40,8 +40,7 @@ TEST(FramesCaptured, EveryCapturedFrameOnceInOrder) {
   const Case cases[] = {
       {"steady", 11, [](AnalyserRig& r) { r.deliver(12); }, 12 * 1024, 0},
       // The four buffers queued at the change still record 1024 frames; the block reads 2048.
-      {"FFT size up",
-       11,
+      {"FFT size up", 11,
        [](AnalyserRig& r) {
          r.deliver(5);
          r.analyser->changeFftSize(12);
@@ -49,8 +48,7 @@ TEST(FramesCaptured, EveryCapturedFrameOnceInOrder) {
        },
        9 * 1024 + 6 * 2048, 0},
       // The four queued at the change record 2048 frames; the block reads 512 of them.
-      {"FFT size down",
-       12,
+      {"FFT size down", 12,
        [](AnalyserRig& r) {
          r.deliver(5);
          r.analyser->changeFftSize(10);
@@ -59,8 +57,7 @@ TEST(FramesCaptured, EveryCapturedFrameOnceInOrder) {
        9 * 2048 + 6 * 512, 0},
       // The failed buffer is handled again with the next notification, which leaves the last
       // buffer delivered waiting for one more.
-      {"requeue failure",
-       11,
+      {"requeue failure", 11,
        [](AnalyserRig& r) {
          r.deliver(3);
          r.driver.failAddBuffer(1, MMSYSERR_NOMEM);
