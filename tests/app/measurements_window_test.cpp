@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
@@ -266,6 +267,23 @@ TEST(Measurements, TheSurfacesAreTheSameWithTheWindowOpenOrNot) {
   const auto without = run(0);
   EXPECT_EQ(run(1), without) << "open";
   EXPECT_EQ(run(2), without) << "opened, then closed";
+}
+
+// The item stays the menu's last, so the keyboard reaches it from the menu's top by Up, as
+// scripts/bench does.
+TEST(Measurements, OpensFromTheKeyboardAsTheMenusLastItem) {
+  WindowRig rig(inputs({"Line in"}));
+  app::TForm1& w = rig.w();
+  EXPECT_EQ(w.Measure1->actions().back(), w.Measurements1);
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  QTest::keyClick(&w, Qt::Key_E, Qt::AltModifier);
+  ASSERT_TRUE(testing::eventually([&] { return w.Measure1->isVisible(); }));
+  QTest::keyClick(w.Measure1, Qt::Key_Up);
+  QTest::keyClick(w.Measure1, Qt::Key_Return);
+  WindowRig::pump();
+  ASSERT_NE(w.measurements(), nullptr);
+  EXPECT_TRUE(w.measurements()->isVisible());
 }
 
 }  // namespace
