@@ -45,7 +45,6 @@ MeasurementsWindow::MeasurementsWindow(const Analyser& analyser, QWidget* owner)
     : QWidget(owner, Qt::Tool), analyser_(analyser) {
   setObjectName("Measurements");
   setWindowTitle(kMeasurementsTitle);
-  setAttribute(Qt::WA_DeleteOnClose, false);
 
   auto* figures = new QGridLayout;
   const QString widest = "-888.88 dB (888.8888 %)";

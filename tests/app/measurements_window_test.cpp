@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "app/measurements_window.h"
