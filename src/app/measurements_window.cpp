@@ -58,7 +58,10 @@ MeasurementsWindow::MeasurementsWindow(const Analyser& analyser, QWidget* owner)
     value->setAccessibleName(caption);
     value->setAccessibleDescription(value->text());
     value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    value->setMinimumWidth(value->fontMetrics().horizontalAdvance(widest));
+    // A fixed size: a new text then repaints the label alone, with no new layout of the window
+    // four times a second.
+    value->setFixedSize(value->fontMetrics().horizontalAdvance(widest) + 2,
+                        value->sizeHint().height());
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
     figures->addWidget(name, row, 0);
     figures->addWidget(value, row, 1);
