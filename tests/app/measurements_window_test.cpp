@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -148,6 +149,20 @@ TEST(Measurements, ReadsAToneOfKnownFrequencyAndLevelFourTimesASecond) {
   // A 16-bit sine: its rounding noise lies far below the tone, its distortion below that.
   EXPECT_GT(figure(m, 4), 80.0);   // SNR
   EXPECT_LT(figure(m, 2), -80.0);  // THD
+
+  // A fixed fundamental is looked for within two bins of it: near the tone it is found, far from
+  // it there is none.
+  m.fundamentalMode->setCurrentIndex(1);
+  EXPECT_TRUE(m.fundamentalHz->isEnabled());
+  m.fundamentalHz->setValue(1004.0);
+  m.refresh();
+  EXPECT_NEAR(figure(m, 0), kToneHz, 0.01);
+  m.fundamentalHz->setValue(3000.0);
+  m.refresh();
+  EXPECT_EQ(m.valueLabel(0)->text(), "\u2014");
+  m.fundamentalMode->setCurrentIndex(0);
+  m.refresh();
+  EXPECT_NEAR(figure(m, 0), kToneHz, 0.01);
 
   if (const char* out = std::getenv("KESTREL_TEST_OUTPUT")) {
     QDir().mkpath(out);
