@@ -32,9 +32,8 @@ constexpr MenuItemRow withShortcut(MenuItemRow row, const char* shortcut) {
   return row;
 }
 
-// The weighting is a second column of the menu; a menu here has one column, so a separator
-// stands for the break.
-constexpr MenuItemRow secondColumn(MenuItemRow row) {
+// After a separator.
+constexpr MenuItemRow separated(MenuItemRow row) {
   row.separatorBefore = true;
   return row;
 }
@@ -58,8 +57,10 @@ const MenuItemRow kAmplitude[] = {
           &F::N100dBlogarithmic1Click, ampScaleChoice(kAmp100dB)),
     radio(&F::N135dBlogarithmic1, "N135dBlogarithmic1", "135dB logarithmic",
           &F::N135dBlogarithmic1Click, ampScaleChoice(kAmp135dB)),
-    secondColumn(radio(&F::ZeroWeighted1, "ZeroWeighted1", "Zero-weighted", &F::ZeroWeighted1Click,
-                       weightingChoice(kWeightingNone), 1)),
+    // The weighting is a second column of the menu; a menu here has one column, so a separator
+    // stands for the break.
+    separated(radio(&F::ZeroWeighted1, "ZeroWeighted1", "Zero-weighted", &F::ZeroWeighted1Click,
+                    weightingChoice(kWeightingNone), 1)),
     radio(&F::Aweighted1, "Aweighted1", "A-weighted", &F::Aweighted1Click,
           weightingChoice(kWeightingA), 1),
 };
@@ -124,6 +125,8 @@ const MenuItemRow kMeasure[] = {
     withShortcut(
         command(&F::ClearMarkers1, "ClearMarkers1", "Clear markers", &F::ClearMarkers1Click),
         "Esc"),
+    separated(
+        command(&F::Measurements1, "Measurements1", "Measurements...", &F::Measurements1Click)),
 };
 
 const MenuItemRow kHelp[] = {

@@ -20,6 +20,7 @@
 
 #include "app/face_colour_follower.h"
 #include "app/help_texts.h"
+#include "app/measurements_window.h"
 #include "app/menu_table.h"
 #include "app/plot_readouts.h"
 #include "app/tform2.h"
@@ -300,6 +301,10 @@ void TForm1::displayStep(const BlockResult& block) {
   view_->displayStep(block);
 }
 
+void TForm1::framesCaptured(std::span<const std::int16_t> frames) {
+  if (Measurements != nullptr) Measurements->framesCaptured(frames);
+}
+
 void TForm1::showBlocks() {
   Panel1->updateChanged();
   BarGraphL->updateChanged();
@@ -376,6 +381,7 @@ void TForm1::setCapturing(bool capturing) {
   DeviceSelectCombo->setEnabled(!capturing);
   StartButton->setText(capturing ? "&Stop" : "&Start");
   Samplerate1->menuAction()->setEnabled(!capturing);
+  if (Measurements != nullptr) Measurements->captureChanged(capturing);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -630,6 +636,13 @@ void TForm1::LaunchRecordingmixer1Click() {
       {std::string(message->text), std::string(message->caption),
        message->icon == MessageIcon::Information ? BoxIcon::Information : BoxIcon::Exclamation,
        BoxOwner::Application});
+}
+
+void TForm1::Measurements1Click() {
+  if (Measurements == nullptr) Measurements = new MeasurementsWindow(*analyser_, this);
+  Measurements->show();
+  Measurements->raise();
+  Measurements->activateWindow();
 }
 
 void TForm1::Devicecapabilities1Click() {

@@ -34,6 +34,7 @@ namespace kestrel::app {
 
 class PlotReadouts;
 class TForm2;
+class MeasurementsWindow;
 
 // The window's title and where the design places it.
 inline constexpr const char* kWindowTitle = "Kestrel v3.91";
@@ -65,6 +66,8 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QAction* actionFor(Choice choice) const;
   std::vector<Choice> offeredChoices(SettingKind kind) const;
   View& view() { return *view_; }
+  // The Measurements tool window; null until it is first opened.
+  MeasurementsWindow* measurements() const { return Measurements; }
   NotificationQueue& notifications() { return queue_; }
   // The cursor readout and the markers' line over the plot.
   PlotReadouts& readouts() { return *readouts_; }
@@ -149,6 +152,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QAction* NextPeak1;
   QAction* PeakMarker1;
   QAction* ClearMarkers1;
+  QAction* Measurements1;
   QMenu* Help1;
   QAction* Devicecapabilities1;
   QAction* Releasenotes1;
@@ -206,6 +210,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void PeakMarker1Click();
   void ClearMarkers1Click();
   void LaunchRecordingmixer1Click();
+  void Measurements1Click();
   void Devicecapabilities1Click();
   void Releasenotes1Click();
   void About1Click();
@@ -218,6 +223,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   // BlockObserver: what a block hands the window.
   void levelsMeasured(const PeakScan& peaks) override;
   void displayStep(const BlockResult& block) override;
+  void framesCaptured(std::span<const std::int16_t> frames) override;
   void requeueFailed(MMRESULT code) override;
   void deviceLost() override;
 
@@ -253,6 +259,7 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   MessageBoxes& boxes_;
   ProcessStarter& starter_;
   TForm2* Form2 = nullptr;
+  MeasurementsWindow* Measurements = nullptr;  // made when first opened
   NotificationQueue queue_{NotificationQueue::WakeUp::Descriptor};
   std::unique_ptr<Analyser> analyser_;  // large: the buffers and working arrays live inside
   std::unique_ptr<View> view_;

@@ -2,6 +2,8 @@
 // The block handler: release, self-test, peaks, transform input, levels, display, requeue.
 #include "capture/analyser.h"
 
+#include <algorithm>
+
 #include "analysis/levels.h"
 #include "capture/fft_input.h"
 #include "capture/self_test.h"
@@ -36,7 +38,10 @@ void Analyser::applySettings(const Settings& wanted) {
 StartResult Analyser::start(DeviceId id) {
   const StartResult result =
       ring_.start(id, settings_.sampleRate, settings_.blockFrames(), target_);
-  if (result.outcome == StartOutcome::Started) analysis_.resetAverage();
+  if (result.outcome == StartOutcome::Started) {
+    analysis_.resetAverage();
+    requeueFailed_ = false;
+  }
   return result;
 }
 
@@ -85,6 +90,13 @@ void Analyser::handleBlock() {
     ring_.keepCurrent();
     const std::span<const std::int16_t> current = ring_.heldCurrent().first(frames);
     const std::span<const std::int16_t> previous = ring_.heldPrevious().first(frames);
+    if (observer_ != nullptr) {
+      const std::size_t recorded =
+          requeueFailed_ ? 0
+                         : ring_.header(ring_.blockIndex()).dwBytesRecorded / kBytesPerFrame * 2;
+      observer_->framesCaptured(
+          ring_.heldCurrent().first(std::min(recorded, ring_.heldCurrent().size())));
+    }
 
     const PeakScan peaks = scanPeaks(previous, current);
     if (observer_ != nullptr) observer_->levelsMeasured(peaks);
@@ -102,6 +114,7 @@ void Analyser::handleBlock() {
     }
 
     const MMRESULT queued = ring_.requeueCurrent(sizes.blockFrames);
+    requeueFailed_ = queued != MMSYSERR_NOERROR;
     if (queued != MMSYSERR_NOERROR) {
       // The buffer stays out of the device's queue and blockIndex stays: the next
       // notification is handled with this buffer again.

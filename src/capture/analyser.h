@@ -34,6 +34,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "analysis/analysis_state.h"
 #include "analysis/complex_int.h"
@@ -50,6 +51,11 @@ namespace kestrel {
 class BlockObserver {
  public:
   virtual ~BlockObserver() = default;
+  // The frames this block adds to the stream, each captured frame exactly once: what the device
+  // recorded into the buffer (after an FFT-size change that is not the block's length: the
+  // block then reads stale frames or leaves some out), nothing for a buffer handled again after
+  // its requeue failed. Interleaved stereo, from the shadow; before the peak scan.
+  virtual void framesCaptured(std::span<const std::int16_t> /*frames*/) {}
   // After the peak scan: the level bars and clip lamps.
   virtual void levelsMeasured(const PeakScan& /*peaks*/) {}
   // After the levels are computed: draw the chosen visualisation.
@@ -126,6 +132,8 @@ class Analyser {
   BlockObserver* observer_ = nullptr;
   BlockWork work_;
   int skippedBlocks_ = 0;
+  // The current buffer was handled once already and its requeue failed: its frames are old.
+  bool requeueFailed_ = false;
 };
 
 }  // namespace kestrel

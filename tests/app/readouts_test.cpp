@@ -59,7 +59,7 @@ TEST_F(Readouts, TheMeasureMenu) {
                  (a->shortcut().isEmpty() ? "" : " " + a->shortcut().toString());
   }
   EXPECT_EQ(items, QStringList({"Cursor readout [x]", "Marker to peak F5", "Next peak F6",
-                                "Peak marker [ ]", "Clear markers Esc"}));
+                                "Peak marker [ ]", "Clear markers Esc", "", "Measurements..."}));
 }
 
 TEST_F(Readouts, ThePointerOverThePlotShowsWhatItsColumnStandsFor) {

@@ -2,11 +2,13 @@
 // Proves that nothing is allocated per block from the driver's notification to the picture:
 // the queue's wake-up descriptor, the block handler and the view's display step, for every
 // visualisation and frequency scale, with the markers and the spectrograms' kept levels, count
-// no heap allocation over many blocks.
+// no heap allocation over many blocks; nor do they with the Measurements window's feed of the
+// tone analyser taking every block's frames.
 #include <gtest/gtest.h>
 #include <poll.h>
 
 #include "common/counting_allocator.h"
+#include "measure/measurement_feed.h"
 #include "view_fixture.h"
 
 namespace kestrel {
@@ -56,6 +58,61 @@ TEST(Allocation, NoBlockAllocatesFromTheNotificationToThePicture) {
     const long before = testing::allocations.load();
     for (int i = 0; i < 400; ++i) block();
     EXPECT_EQ(testing::allocations.load() - before, 0);
+    analyser->setObserver(nullptr);
+    analyser->stop();
+  }
+}
+
+// The window's block observer with the Measurements window open: the view draws, the feed takes
+// the new frames, and the figures are read as the window's timer reads them.
+struct MeasuringObserver final : BlockObserver {
+  explicit MeasuringObserver(View& v, const Analyser& a) : view(v), analyser(a) {}
+  void levelsMeasured(const PeakScan& peaks) override { view.levelsMeasured(peaks); }
+  void displayStep(const BlockResult& block) override { view.displayStep(block); }
+  void framesCaptured(std::span<const std::int16_t> frames) override {
+    feed.frames(measure::feedSource(analyser.settings()), frames);
+  }
+  View& view;
+  const Analyser& analyser;
+  measure::MeasurementFeed feed;
+};
+
+TEST(Allocation, NoBlockAllocatesWithTheMeasurementsFeed) {
+  for (std::int32_t fftBits : {10, 11, 12}) {
+    SCOPED_TRACE(fftBits);
+    sim::SimulatedDriver driver(
+        testing::oneInput(sim::sines({{1000.0, 16000.0}, {3000.0, 100.0}})));
+    NotificationQueue queue(NotificationQueue::WakeUp::Descriptor);
+    auto analyser = std::make_unique<Analyser>(driver, queue);
+    View view(*analyser);
+    auto observer = std::make_unique<MeasuringObserver>(view, *analyser);
+    analyser->setObserver(observer.get());
+    view.resize(kDesignClientWidth, kDesignClientHeight);
+    view.changeFftSize(fftBits);
+    observer->feed.open(measure::feedSource(analyser->settings()), false);
+    ASSERT_EQ(analyser->start(0).outcome, StartOutcome::Started);
+    observer->feed.captureStarted(measure::feedSource(analyser->settings()));
+
+    measure::ToneResults results;
+    auto block = [&](int i) {
+      driver.deliverBuffer();
+      pollfd p{queue.wakeUpDescriptor(), POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 0), 1);
+      queue.clearWakeUp();
+      WaveMessage message;
+      while (queue.tryTake(message)) analyser->handleMessage(message);
+      (void)view.takePlotChanges();
+      if (i % 10 == 0) {
+        observer->feed.follow(measure::feedSource(analyser->settings()));
+        results = observer->feed.results();
+      }
+    };
+    for (int i = 0; i < 8; ++i) block(i);
+    const long before = testing::allocations.load();
+    for (int i = 0; i < 400; ++i) block(i);
+    EXPECT_EQ(testing::allocations.load() - before, 0);
+    EXPECT_GT(observer->feed.framesFed(), 300 * 512);
+    EXPECT_TRUE(results.levelDbfs.has_value());
     analyser->setObserver(nullptr);
     analyser->stop();
   }
