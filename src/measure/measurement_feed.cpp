@@ -10,7 +10,9 @@ FeedSource feedSource(const Settings& settings) {
 
 void MeasurementFeed::configureFor(const FeedSource& source) {
   // A new rate sizes everything afresh; otherwise the memory stays and only the contents go.
-  if (source.sampleRate != analyser_.sampleRate()) analyser_.configure(source.sampleRate);
+  if (source.sampleRate != analyser_.sampleRate()) {
+    analyser_.configure(source.sampleRate, kWindowHopsPerHistory);
+  }
   ToneSettings settings = analyser_.settings();
   settings.channel = source.channel;
   analyser_.setSettings(settings);

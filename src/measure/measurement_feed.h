@@ -30,6 +30,11 @@ enum class FeedState {
   Held,     // the capture stopped: the figures of its end stay
 };
 
+// Transforms per history in the window: one every quarter history (about twelve a second at
+// 44.1 and 48 kHz), three for each reading of the figures. Fewer than the tool's sixteen keep the
+// live window's cost low; a steady tone still reads within the same limits.
+inline constexpr std::int32_t kWindowHopsPerHistory = 4;
+
 // One thread (the window's) makes every call. Memory is taken by open() and by a change of rate;
 // a block's frames() neither allocates nor blocks.
 class MeasurementFeed {

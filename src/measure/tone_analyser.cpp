@@ -22,10 +22,6 @@ std::mutex& plannerLock() {
   return lock;
 }
 
-// Transforms per history: often enough that every frame is weighted well in some window (the
-// window is narrow), and a transform per 1024-frame block at 44.1 and 48 kHz.
-constexpr std::int32_t kHopsPerHistory = 16;
-
 }  // namespace
 
 struct ToneAnalyser::Transform {
@@ -58,11 +54,13 @@ struct ToneAnalyser::Transform {
 ToneAnalyser::ToneAnalyser() = default;
 ToneAnalyser::~ToneAnalyser() = default;
 
-void ToneAnalyser::configure(std::int32_t sampleRate) {
+void ToneAnalyser::configure(std::int32_t sampleRate, std::int32_t hopsPerHistory) {
   KESTREL_EXPECTS(sampleRate >= kMinRate && sampleRate <= kMaxRate);
+  KESTREL_EXPECTS(hopsPerHistory >= 2 && hopsPerHistory <= 16 &&
+                  (hopsPerHistory & (hopsPerHistory - 1)) == 0);
   sampleRate_ = sampleRate;
   fftSize_ = historyFrames(sampleRate);
-  hop_ = fftSize_ / kHopsPerHistory;
+  hop_ = fftSize_ / hopsPerHistory;
   const auto size = static_cast<std::size_t>(fftSize_);
   const std::size_t bins = size / 2 + 1;
 

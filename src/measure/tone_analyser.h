@@ -18,6 +18,9 @@ namespace kestrel::measure {
 
 inline constexpr std::int32_t kMinRate = 1000;
 inline constexpr std::int32_t kMaxRate = 768000;
+// Transforms per history, as the tool reads files: often enough that every frame is weighted well
+// in some window (the window is narrow), a transform per 1024-frame block at 44.1 and 48 kHz.
+inline constexpr std::int32_t kHopsPerHistory = 16;
 
 class ToneAnalyser {
  public:
@@ -28,7 +31,10 @@ class ToneAnalyser {
 
   // Sizes the history, the window and the averages for the rate (kMinRate to kMaxRate) and plans
   // the transform: everything process() needs is taken here. Restarts history and averaging.
-  void configure(std::int32_t sampleRate);
+  // One transform every history / hopsPerHistory frames (a power of two from 2 to 16): 16 weighs
+  // every frame well and reads a steady tone to its last digits; fewer cost less, for a live
+  // display that is read four times a second.
+  void configure(std::int32_t sampleRate, std::int32_t hopsPerHistory = kHopsPerHistory);
   // A new channel restarts the history and the averaging, a new averaging time the averaging;
   // the fundamental and the band apply from the next results().
   void setSettings(const ToneSettings& settings);
