@@ -20,6 +20,18 @@ constexpr MenuItemRow command(QAction* F::*member, const char* name, const char*
   return {member, name, caption, handler, ItemKind::Command};
 }
 
+constexpr MenuItemRow check(QAction* F::*member, const char* name, const char* caption,
+                            void (F::*handler)(), const char* shortcut = nullptr) {
+  MenuItemRow row{member, name, caption, handler, ItemKind::Check};
+  row.shortcut = shortcut;
+  return row;
+}
+
+constexpr MenuItemRow separated(MenuItemRow row) {
+  row.separatorBefore = true;
+  return row;
+}
+
 // The weighting is a second column of the menu; a menu here has one column, so a separator
 // stands for the break.
 constexpr MenuItemRow secondColumn(MenuItemRow row) {
@@ -102,6 +114,30 @@ const MenuItemRow kWindow[] = {
           windowChoice(WindowFunction::FlatTop)),
 };
 
+const MenuItemRow kMeasure[] = {
+    separated(check(&F::PeakHold1, "PeakHold1", "Peak hold", &F::PeakHold1Click)),
+    command(&F::ResetHold1, "ResetHold1", "Reset hold", &F::ResetHold1Click),
+    check(&F::Freeze1, "Freeze1", "Freeze", &F::Freeze1Click, "F8"),
+    separated(command(&F::StoreA1, "StoreA1", "Store as A", &F::StoreA1Click)),
+    check(&F::ShowA1, "ShowA1", "Show A", &F::ShowA1Click),
+    command(&F::ClearA1, "ClearA1", "Clear A", &F::ClearA1Click),
+    command(&F::SaveReferenceA1, "SaveReferenceA1", "Save reference A...",
+            &F::SaveReferenceA1Click),
+    command(&F::LoadReferenceA1, "LoadReferenceA1", "Load reference A...",
+            &F::LoadReferenceA1Click),
+    separated(command(&F::StoreB1, "StoreB1", "Store as B", &F::StoreB1Click)),
+    check(&F::ShowB1, "ShowB1", "Show B", &F::ShowB1Click),
+    command(&F::ClearB1, "ClearB1", "Clear B", &F::ClearB1Click),
+    command(&F::SaveReferenceB1, "SaveReferenceB1", "Save reference B...",
+            &F::SaveReferenceB1Click),
+    command(&F::LoadReferenceB1, "LoadReferenceB1", "Load reference B...",
+            &F::LoadReferenceB1Click),
+    separated(
+        command(&F::SaveSpectrum1, "SaveSpectrum1", "Save spectrum...", &F::SaveSpectrum1Click)),
+    command(&F::SavePicture1, "SavePicture1", "Save picture...", &F::SavePicture1Click),
+    command(&F::CopyPicture1, "CopyPicture1", "Copy picture", &F::CopyPicture1Click),
+};
+
 const MenuItemRow kHelp[] = {
     command(&F::Devicecapabilities1, "Devicecapabilities1", "&System audio device capabilities...",
             &F::Devicecapabilities1Click),
@@ -122,6 +158,7 @@ const MenuBarRow kMenuBar[] = {
     {&F::Samplerate1, nullptr, "Samplerate1", "Sample &rate", kSampleRate},
     {&F::F1, nullptr, "F1", "FF&T size", kFftSize},
     {&F::FFTWindow1, nullptr, "FFTWindow1", "FFT &Window", kWindow},
+    {&F::Measure1, nullptr, "Measure1", "M&easure", kMeasure},
     {&F::Help1, nullptr, "Help1", "&Help", kHelp},
 };
 

@@ -90,12 +90,24 @@ struct PlotWork {
   PlotRecord record;
 };
 
+// A trace drawn over the spectrographs after the live ones (held peaks, a reference): its
+// points left to right on the plot as it is, and its colour.
+struct OverlayTrace {
+  std::span<const Point> points;
+  Rgb colour;
+};
+
 // The per-block display step: draws the chosen visualisation onto the plot surface. The block
 // must be whole strips of 64 bins, at most kMaxBins, with both level arrays and both buffers
 // of its length. The spectrograph erases only what work.record says the last step drew; the
 // picture is the same as with whole strips erased.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel, PlotWork& work);
+// The same with overlays drawn over the spectrographs after the traces (see drawOverlayTraces),
+// recorded with them; the spectrograms and the stereo vector leave them out.
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel, PlotWork& work,
+                 std::span<const OverlayTrace> overlays);
 // The same for a one-off drawing, with nothing remembered: whole strips erased. Allocates its
 // working arrays, so it is not for the block path.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,

@@ -11,6 +11,7 @@
 #include "analysis/numeric.h"
 #include "base/contract.h"
 #include "display/displays.h"
+#include "display/traces_overlay.h"
 
 namespace kestrel {
 
@@ -169,7 +170,8 @@ void drawSpectrograph(Surface& plot, std::span<const Point> points, std::int32_t
 namespace {
 
 void displayStepWith(Surface& plot, const BlockResult& block, const Settings& settings,
-                     std::int32_t levelsPerPixel, PlotWork& work, bool remember) {
+                     std::int32_t levelsPerPixel, PlotWork& work, bool remember,
+                     std::span<const OverlayTrace> overlays) {
   const std::int32_t n = block.bins();
   // The block sizes the analyser offers are whole strips and fit the fixed capacity.
   KESTREL_EXPECTS(n > 0 && n <= kMaxBins && n % kStrip == 0);
@@ -195,6 +197,11 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
       }
       work.record.begin(plot);
       drawStrips(plot, plotPoints, n, colours, average ? 2 : 1, &work.record);
+      if (!overlays.empty()) {
+        // Only where the strips' erase reaches: from the first bin's column to the last's.
+        const auto last = static_cast<std::size_t>(n - 1);
+        drawOverlayTraces(plot, overlays, plotPoints[0].x, plotPoints[last].x + 3, &work.record);
+      }
       work.record.end(plot);
       return;
     }
@@ -214,13 +221,19 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
 
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel, PlotWork& work) {
-  displayStepWith(plot, block, settings, levelsPerPixel, work, true);
+  displayStepWith(plot, block, settings, levelsPerPixel, work, true, {});
+}
+
+void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
+                 std::int32_t levelsPerPixel, PlotWork& work,
+                 std::span<const OverlayTrace> overlays) {
+  displayStepWith(plot, block, settings, levelsPerPixel, work, true, overlays);
 }
 
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel) {
   const auto work = std::make_unique<PlotWork>();
-  displayStepWith(plot, block, settings, levelsPerPixel, *work, false);
+  displayStepWith(plot, block, settings, levelsPerPixel, *work, false, {});
 }
 
 }  // namespace kestrel

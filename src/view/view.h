@@ -5,6 +5,7 @@
 // --picture all show a View, so they all show the same pixels.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 #include "capture/analyser.h"
 #include "display/displays.h"
 #include "display/surface.h"
+#include "export/spectrum_csv.h"
+#include "view/held_traces.h"
 #include "view/layout.h"
 
 namespace kestrel {
@@ -66,6 +69,32 @@ class View final : public BlockObserver {
   // both rulers are redrawn. False, and nothing changes, when the plot would have no room.
   bool resize(std::int32_t clientWidth, std::int32_t clientHeight);
 
+  // --- beyond the live block: peak hold, freeze, reference traces
+  // Peak hold on or off (either way it starts empty); Reset hold. Drawn by the next block, or
+  // at once while frozen.
+  void setPeakHold(bool on);
+  void resetHold();
+  bool peakHold() const { return held_->holdOn(); }
+  // Freeze: the plot keeps the spectrum it shows (kept as powers, so a resize or a scale change
+  // draws it again exactly) while blocks go on moving the level bars. A change of FFT size,
+  // sample rate, visualisation, channel or window ends it; the next block is drawn as usual.
+  void setFrozen(bool on);
+  bool frozen() const { return frozen_; }
+  // Store as A/B: the present spectrum (the long-time average when "Spectrograph with average"
+  // is shown and past its warm-up, else the current block; the frozen one while frozen) with
+  // the settings it was taken at.
+  void storeReference(ReferenceSlot slot);
+  // Load reference / Clear: the trace kept in the slot, or none.
+  void setReference(ReferenceSlot slot, std::optional<ReferenceTrace> trace);
+  void showReference(ReferenceSlot slot, bool on);
+  const std::optional<ReferenceTrace>& reference(ReferenceSlot slot) const {
+    return held_->reference(slot);
+  }
+  bool referenceShown(ReferenceSlot slot) const { return held_->shown(slot); }
+  // Save spectrum: the present spectrum's columns (current, the average once past its warm-up,
+  // the hold when on, the references, placed on the present bins by nearest frequency).
+  SpectrumTable spectrumTable() const;
+
   // The desktop's face colour changed (a switch between light and dark): the unlit clip lamps
   // and the level bars' surrounds take it; a lit lamp stays lit and the bars keep their levels.
   void setButtonFace(Rgb buttonFace);
@@ -111,6 +140,22 @@ class View final : public BlockObserver {
   void repaintPlot();
   void roomForTraces();
   void drawLevelBars();
+  // The spectrum as blocks leave it, kept for a freeze and to store a reference.
+  struct Snapshot {
+    std::int32_t bins = 0;  // 0: no block yet
+    std::int32_t fftSize = 0;
+    PeakScan peaks;
+    std::array<double, kMaxBins> power{};      // the current block's (weighted) power per bin
+    std::array<double, kMaxBins> meanPower{};  // the average's; 0 during its warm-up
+    bool averaged = false;                     // the average is past its warm-up
+    std::array<std::int16_t, 2 * static_cast<std::size_t>(kMaxBins)> silence{};
+    std::array<std::int32_t, kMaxBins> binLevels{};
+    std::array<std::int32_t, kMaxBins> avgLevels{};
+  };
+  void takeSnapshot(Snapshot& snapshot) const;
+  // Draws the frozen spectrum (and what is drawn over it) again on the present scales.
+  void redrawFrozen();
+  void unfreeze() { frozen_ = false; }
 
   Analyser& analyser_;
   Rgb buttonFace_;
@@ -130,6 +175,11 @@ class View final : public BlockObserver {
   std::optional<std::int32_t> peakLeft_;
   std::optional<std::int32_t> peakRight_;
   std::string bandwidthLabel_;
+  std::unique_ptr<HeldTraces> held_ = std::make_unique<HeldTraces>();
+  std::unique_ptr<Snapshot> frozenBlock_ = std::make_unique<Snapshot>();
+  bool frozen_ = false;
+  PeakScan lastPeaks_;      // the last block's, for the colour of a frozen trace
+  bool blockSeen_ = false;  // a block has been analysed since the start
 };
 
 }  // namespace kestrel

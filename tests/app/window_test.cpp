@@ -108,8 +108,9 @@ TEST(Window, EveryControlHasItsNameParentPlaceAndCaption) {
 TEST(Window, MenusStartWithTheDefaultsMarkedAndThreeItemsGreyed) {
   WindowRig rig(inputs({"Line in"}));
   app::TForm1& w = rig.w();
-  const QStringList bar = {"&Amplitude scale", "&Frequency scale", "&Mixer...",   "&Visualisation",
-                           "Sample &rate",     "FF&T size",        "FFT &Window", "&Help"};
+  const QStringList bar = {"&Amplitude scale", "&Frequency scale", "&Mixer...",
+                           "&Visualisation",   "Sample &rate",     "FF&T size",
+                           "FFT &Window",      "M&easure",         "&Help"};
   QStringList seen;
   for (QAction* a : w.MainMenu1->actions()) seen << a->text();
   EXPECT_EQ(seen, bar);
