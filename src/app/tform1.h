@@ -68,10 +68,10 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   std::vector<Choice> offeredChoices(SettingKind kind) const;
   View& view() { return *view_; }
   NotificationQueue& notifications() { return queue_; }
-  // How the Save and Load commands ask for a file (a QFileDialog unless a test says otherwise;
-  // dialogs outlives the window), and what writes the saved files (::write unless a test
-  // injects a failing writer).
-  void setFileDialogs(FileDialogs* dialogs) { dialogs_ = dialogs; }
+  // How the Save and Load commands ask for a file: dialogs until it is set again (it must
+  // outlive that), or a QFileDialog when null. And what writes the saved files (::write unless
+  // a test injects a failing writer).
+  void setFileDialogs(FileDialogs* dialogs) { dialogs_ = dialogs ? dialogs : qtDialogs_.get(); }
   void setWriteCall(WriteCall write) { write_ = write; }
   // The whole window as it is on screen, at its device-pixel ratio: what Save picture writes
   // and Copy picture copies.

@@ -2,12 +2,15 @@
 // The Measure menu's traces in the window: peak hold, freeze, the reference traces, and saving
 // spectra, references and pictures through the window's own commands.
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include "capture/sample_source.h"
+#include "display/png/png_file.h"
 #include "display/traces_overlay.h"
 #include "export/spectrum_csv.h"
 #include "window_rig.h"
@@ -270,6 +274,66 @@ TEST(Traces, OffChangesNothing) {
   on.rig.deliver(3);
   off.rig.deliver(3);
   EXPECT_EQ(pixelsOf(on.plot()), pixelsOf(off.plot()));
+}
+
+// kestrel-snapshot with --peak-hold and a reference shows the plot this window shows after the
+// same commands and blocks.
+TEST(Traces, KestrelSnapshotShowsWhatTheWindowShows) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A reference taken at another FFT size: a peak at 5 kHz over a low floor.
+  Settings taken;
+  taken.fftBits = 10;
+  SpectrumTable table;
+  table.metadata = spectrumMetadata(taken);
+  std::vector<double> levels;
+  for (int k = 0; k < 512; ++k) {
+    const double hz = static_cast<double>(k) * taken.sampleRate / 1024;
+    table.frequencyHz.push_back(hz);
+    levels.push_back(std::abs(hz - 5000.0) < 200.0 ? -12.0 : -70.0 - (k % 7));
+  }
+  table.trace(Trace::ReferenceA) = levels;
+  const std::string reference = (dir.path() + "/a.csv").toStdString();
+  std::ofstream(reference) << writeSpectrumCsv(table);
+
+  const std::string surfaces = (dir.path() + "/surfaces").toStdString();
+  const std::string command = std::string("'") + KESTREL_SNAPSHOT_PATH +
+                              "' --self-test --rate 44100 --blocks 12 --scale 100db "
+                              "--size 872x432 --peak-hold --reference-a '" +
+                              reference + "' --surfaces '" + surfaces + "' --out '" +
+                              dir.path().toStdString() + "/w.png' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  const Result<Surface> shot = readPng(surfaces + "/plot.png");
+  ASSERT_TRUE(shot.ok()) << shot.error().text;
+
+  WindowRig rig(inputs({"No input (self-test only)"}));
+  FixedDialogs dialogs;
+  dialogs.open = reference;
+  rig.w().setFileDialogs(&dialogs);
+  rig.w().setClientSize(872, 432);
+  rig.w().N100dBlogarithmic1->trigger();
+  rig.w().SelfTestCheckBox->setChecked(true);
+  rig.w().LoadReferenceA1->trigger();
+  rig.w().ShowA1->trigger();
+  rig.w().PeakHold1->trigger();
+  rig.w().StartButton->click();
+  rig.deliver(12);
+  const Surface& plot = rig.w().view().plot();
+  ASSERT_EQ(shot.value().width(), plot.width());
+  ASSERT_EQ(shot.value().height(), plot.height());
+  int differing = 0;
+  int hold = 0;
+  int referenceA = 0;
+  for (std::int32_t y = 0; y < plot.height(); ++y) {
+    for (std::int32_t x = 0; x < plot.width(); ++x) {
+      differing += plot.pixel(x, y) != shot.value().pixel(x, y);
+      hold += plot.pixel(x, y) == kHoldColour;
+      referenceA += plot.pixel(x, y) == kReferenceAColour;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(hold, 100);
+  EXPECT_GT(referenceA, 100);
 }
 
 }  // namespace
