@@ -55,10 +55,22 @@ class HeldTraces {
                                          std::int32_t levelsPerPixel);
 
  private:
+  // What the points of a trace were mapped for: the same key, the same points.
+  struct MappedFor {
+    std::int32_t ampScale = 0, freqScale = 0, sampleRate = 0, fftBits = 0;
+    std::int32_t height = -1, levelsPerPixel = 0;
+    friend bool operator==(const MappedFor&, const MappedFor&) = default;
+  };
+  static MappedFor keyOf(const Settings& settings, std::int32_t height,
+                         std::int32_t levelsPerPixel) {
+    return {settings.ampScale, settings.freqScale, settings.sampleRate, settings.fftBits, height,
+            levelsPerPixel};
+  }
   struct Slot {
     std::optional<ReferenceTrace> trace;
     bool shown = false;
-    std::vector<Point> points;  // as many as the trace has levels
+    std::vector<Point> points;        // as many as the trace has levels
+    std::optional<MappedFor> mapped;  // none: the points are to be mapped
   };
   Slot& slot_(ReferenceSlot slot) { return slots_[static_cast<std::size_t>(slot)]; }
   const Slot& slot_(ReferenceSlot slot) const { return slots_[static_cast<std::size_t>(slot)]; }
@@ -68,6 +80,7 @@ class HeldTraces {
   std::int32_t heldFftSize_ = 0;
   std::array<double, kMaxBins> heldPower_{};  // the engine's (weighted) power per bin
   std::array<Point, kMaxBins> holdPoints_{};
+  std::optional<MappedFor> holdMapped_;  // none: some held power rose since the points were mapped
   std::array<Slot, kReferenceSlots> slots_;
   std::array<OverlayTrace, 1 + kReferenceSlots> overlays_{};
 };
