@@ -155,7 +155,7 @@ TEST(Freeze, KeepsThePlotWhileTheBarsMove) {
   EXPECT_FALSE(t.w().Freeze1->isChecked());
   EXPECT_FALSE(t.w().view().frozen());
   t.rig.deliver(6);
-  EXPECT_TRUE(t.high(kBlack, 5000.0) || t.w().view().plot().pixel(0, 0) == kWhite);
+  EXPECT_TRUE(t.high(kBlack, 5000.0));
   EXPECT_NE(pixelsOf(t.plot()), frozen);
 }
 
