@@ -3,7 +3,9 @@
 // spectra, references and pictures through the window's own commands.
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -262,6 +264,12 @@ TEST(SaveFiles, AFailedWriteLeavesTheOldFileWhole) {
   // The picture is the whole window at its device-pixel ratio.
   const QImage saved(QString::fromStdString(t.dialogs.saveAs), "PNG");
   EXPECT_EQ(saved.size(), t.w().grab().size());
+  // Copy picture: the same picture on the clipboard.
+  QGuiApplication::clipboard()->clear();
+  t.w().CopyPicture1->trigger();
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), saved.size());
+  EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+            saved.convertToFormat(QImage::Format_RGB32));
 }
 
 // With hold and references never switched on, the plot is the one the window always drew.
