@@ -125,6 +125,27 @@ const MenuItemRow kMeasure[] = {
     withShortcut(
         command(&F::ClearMarkers1, "ClearMarkers1", "Clear markers", &F::ClearMarkers1Click),
         "Esc"),
+    separated(check(&F::PeakHold1, "PeakHold1", "Peak hold", &F::PeakHold1Click, false)),
+    command(&F::ResetHold1, "ResetHold1", "Reset hold", &F::ResetHold1Click),
+    withShortcut(check(&F::Freeze1, "Freeze1", "Freeze", &F::Freeze1Click, false), "F8"),
+    separated(command(&F::StoreA1, "StoreA1", "Store as A", &F::StoreA1Click)),
+    check(&F::ShowA1, "ShowA1", "Show A", &F::ShowA1Click, false),
+    command(&F::ClearA1, "ClearA1", "Clear A", &F::ClearA1Click),
+    command(&F::SaveReferenceA1, "SaveReferenceA1", "Save reference A...",
+            &F::SaveReferenceA1Click),
+    command(&F::LoadReferenceA1, "LoadReferenceA1", "Load reference A...",
+            &F::LoadReferenceA1Click),
+    separated(command(&F::StoreB1, "StoreB1", "Store as B", &F::StoreB1Click)),
+    check(&F::ShowB1, "ShowB1", "Show B", &F::ShowB1Click, false),
+    command(&F::ClearB1, "ClearB1", "Clear B", &F::ClearB1Click),
+    command(&F::SaveReferenceB1, "SaveReferenceB1", "Save reference B...",
+            &F::SaveReferenceB1Click),
+    command(&F::LoadReferenceB1, "LoadReferenceB1", "Load reference B...",
+            &F::LoadReferenceB1Click),
+    separated(
+        command(&F::SaveSpectrum1, "SaveSpectrum1", "Save spectrum...", &F::SaveSpectrum1Click)),
+    command(&F::SavePicture1, "SavePicture1", "Save picture...", &F::SavePicture1Click),
+    command(&F::CopyPicture1, "CopyPicture1", "Copy picture", &F::CopyPicture1Click),
     separated(
         command(&F::Measurements1, "Measurements1", "Measurements...", &F::Measurements1Click)),
 };

@@ -67,6 +67,8 @@ TForm1::TForm1(WaveDriver& driver, MessageBoxes& boxes, ProcessStarter& starter,
       analyser_(std::make_unique<Analyser>(driver, queue_)),
       view_(std::make_unique<View>(*analyser_, palette().color(QPalette::Button).rgb())) {
   setObjectName("Form1");
+  qtDialogs_ = std::make_unique<QtFileDialogs>(this);
+  dialogs_ = qtDialogs_.get();
   setWindowTitle(QString::fromUtf8(kWindowTitle));
   analyser_->setObserver(this);
 
@@ -480,6 +482,7 @@ void TForm1::showSettings() {
   HStretchedx21->setEnabled(scales);
   HStretchedx31->setEnabled(scales);
   HLogarithmic1->setEnabled(scales);
+  showTraceMarks();
 
   const QString bandwidth = QString::fromStdString(view_->bandwidthLabel());
   if (BandwidthLabel->text() != bandwidth) {

@@ -10,12 +10,14 @@
 #include <vector>
 
 #include "app/controls.h"
+#include "app/file_dialogs.h"
 #include "app/message_boxes.h"
 #include "app/surface_widget.h"
 #include "capture/analyser.h"
 #include "capture/device_list.h"
 #include "capture/notification_queue.h"
 #include "diagnostics/process_starter.h"
+#include "export/atomic_file.h"
 #include "view/choices.h"
 #include "view/view.h"
 
@@ -23,6 +25,7 @@ class QAction;
 class QActionGroup;
 class QCheckBox;
 class QGroupBox;
+class QImage;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -71,6 +74,14 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   NotificationQueue& notifications() { return queue_; }
   // The cursor readout and the markers' line over the plot.
   PlotReadouts& readouts() { return *readouts_; }
+  // How the Save and Load commands ask for a file: dialogs until it is set again (it must
+  // outlive that), or a QFileDialog when null. And what writes the saved files (::write unless
+  // a test injects a failing writer).
+  void setFileDialogs(FileDialogs* dialogs) { dialogs_ = dialogs ? dialogs : qtDialogs_.get(); }
+  void setWriteCall(WriteCall write) { write_ = write; }
+  // The whole window as it is on screen, at its device-pixel ratio: what Save picture writes
+  // and Copy picture copies.
+  QImage picture();
 
   // --- controls, named as in the design (parents as there)
   ClientArea* client;
@@ -153,6 +164,22 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   QAction* PeakMarker1;
   QAction* ClearMarkers1;
   QAction* Measurements1;
+  QAction* PeakHold1;
+  QAction* ResetHold1;
+  QAction* Freeze1;
+  QAction* StoreA1;
+  QAction* ShowA1;
+  QAction* ClearA1;
+  QAction* SaveReferenceA1;
+  QAction* LoadReferenceA1;
+  QAction* StoreB1;
+  QAction* ShowB1;
+  QAction* ClearB1;
+  QAction* SaveReferenceB1;
+  QAction* LoadReferenceB1;
+  QAction* SaveSpectrum1;
+  QAction* SavePicture1;
+  QAction* CopyPicture1;
   QMenu* Help1;
   QAction* Devicecapabilities1;
   QAction* Releasenotes1;
@@ -214,6 +241,22 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void Devicecapabilities1Click();
   void Releasenotes1Click();
   void About1Click();
+  void PeakHold1Click();
+  void ResetHold1Click();
+  void Freeze1Click();
+  void StoreA1Click();
+  void ShowA1Click();
+  void ClearA1Click();
+  void SaveReferenceA1Click();
+  void LoadReferenceA1Click();
+  void StoreB1Click();
+  void ShowB1Click();
+  void ClearB1Click();
+  void SaveReferenceB1Click();
+  void LoadReferenceB1Click();
+  void SaveSpectrum1Click();
+  void SavePicture1Click();
+  void CopyPicture1Click();
 
  protected:
   // FormClose: a running capture ends (bounded waits, the device closed) before the window goes.
@@ -254,6 +297,16 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void markerCommand(const std::function<void(View&)>& change);
   // A settings item's handler: the choice its row carries.
   void choose(QAction* item);
+  // The Measure menu's file commands (tform1_traces.cpp).
+  void saveReference(ReferenceSlot slot);
+  void loadReference(ReferenceSlot slot);
+  void saveSpectrum();
+  void savePicture();
+  void copyPicture();
+  // Writes contents to path atomically; a failure is shown in a box. True when written.
+  bool writeFile(const std::string& path, std::string_view contents);
+  // The marks of the Measure menu's check items as the view has them.
+  void showTraceMarks();
 
   WaveDriver& driver_;
   MessageBoxes& boxes_;
@@ -269,6 +322,9 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   int failureBoxesOpen_ = 0;  // capture failure boxes open right now (nested loops)
   bool actionOpen_ = false;   // an action is open on the driver (serverAction)
   int actionsBegun_ = 0;      // which one the pending end belongs to
+  std::unique_ptr<QtFileDialogs> qtDialogs_;
+  FileDialogs* dialogs_ = nullptr;
+  WriteCall write_ = nullptr;
 
   // Every settings item with the value it chooses, from the menu table; the marks follow them.
   std::vector<std::pair<QAction*, Choice>> choices_;

@@ -116,19 +116,31 @@ struct PlotWork {
   Rgb colours[2] = {kBlack, kBlack};
 };
 
+// A trace drawn over the spectrographs after the live ones (held peaks, a reference): its
+// points left to right on the plot as it is, and its colour.
+struct OverlayTrace {
+  std::span<const Point> points;
+  Rgb colour;
+};
+
 // The per-block display step: draws the chosen visualisation onto the plot surface. The block
 // must be whole strips of 64 bins, at most kMaxBins, with both level arrays and both buffers
 // of its length. The spectrograph erases only what work.record says the last step drew; the
 // picture is the same as with whole strips erased.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel, PlotWork& work);
-// The same with markers drawn on the spectrographs after the traces and recorded with them, so
-// the next step's erase takes them away with the traces. Other visualisations draw none.
+// The same with overlays (held peaks, references) and then markers drawn on the spectrographs
+// after the traces and recorded with them, so the next step's erase takes them away with the
+// traces. Overlays are drawn only over the columns the strips' erase reaches (see
+// drawOverlayTraces). Other visualisations draw neither.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
-                 std::int32_t levelsPerPixel, PlotWork& work, std::span<const PlotMarker> markers);
-// Draws the last spectrograph step's traces again with these markers, when the plot is as that
-// step left it (a marker placed or moved between blocks). False, and nothing drawn, otherwise.
-bool redrawMarkers(Surface& plot, PlotWork& work, std::span<const PlotMarker> markers);
+                 std::int32_t levelsPerPixel, PlotWork& work,
+                 std::span<const OverlayTrace> overlays, std::span<const PlotMarker> markers);
+// Draws the last spectrograph step's traces again with these overlays and markers, when the plot
+// is as that step left it (a marker placed or moved between blocks). False, and nothing drawn,
+// otherwise.
+bool redrawMarkers(Surface& plot, PlotWork& work, std::span<const OverlayTrace> overlays,
+                   std::span<const PlotMarker> markers);
 // The same for a one-off drawing, with nothing remembered: whole strips erased. Allocates its
 // working arrays, so it is not for the block path.
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,

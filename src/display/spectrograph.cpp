@@ -12,6 +12,7 @@
 #include "base/contract.h"
 #include "display/displays.h"
 #include "display/font.h"
+#include "display/traces_overlay.h"
 
 namespace kestrel {
 
@@ -218,7 +219,7 @@ namespace {
 
 void displayStepWith(Surface& plot, const BlockResult& block, const Settings& settings,
                      std::int32_t levelsPerPixel, PlotWork& work, bool remember,
-                     std::span<const PlotMarker> markers) {
+                     std::span<const OverlayTrace> overlays, std::span<const PlotMarker> markers) {
   const std::int32_t n = block.bins();
   // The block sizes the analyser offers are whole strips and fit the fixed capacity.
   KESTREL_EXPECTS(n > 0 && n <= kMaxBins && n % kStrip == 0);
@@ -244,6 +245,11 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
       }
       work.record.begin(plot);
       drawStrips(plot, plotPoints, n, colours, average ? 2 : 1, &work.record);
+      // Only where the strips' erase reaches: from the first bin's column to the last's.
+      const auto last = static_cast<std::size_t>(n - 1);
+      if (!overlays.empty()) {
+        drawOverlayTraces(plot, overlays, plotPoints[0].x, plotPoints[last].x + 3, &work.record);
+      }
       if (!markers.empty()) drawMarkerTriangles(plot, plotPoints, n, markers, work.record);
       work.record.end(plot);
       work.bins = n;
@@ -271,20 +277,27 @@ void displayStepWith(Surface& plot, const BlockResult& block, const Settings& se
 
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel, PlotWork& work) {
-  displayStepWith(plot, block, settings, levelsPerPixel, work, true, {});
+  displayStepWith(plot, block, settings, levelsPerPixel, work, true, {}, {});
 }
 
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
-                 std::int32_t levelsPerPixel, PlotWork& work, std::span<const PlotMarker> markers) {
-  displayStepWith(plot, block, settings, levelsPerPixel, work, true, markers);
+                 std::int32_t levelsPerPixel, PlotWork& work,
+                 std::span<const OverlayTrace> overlays, std::span<const PlotMarker> markers) {
+  displayStepWith(plot, block, settings, levelsPerPixel, work, true, overlays, markers);
 }
 
-bool redrawMarkers(Surface& plot, PlotWork& work, std::span<const PlotMarker> markers) {
+bool redrawMarkers(Surface& plot, PlotWork& work, std::span<const OverlayTrace> overlays,
+                   std::span<const PlotMarker> markers) {
   if (work.bins == 0 || !work.record.holds(plot)) return false;
-  // The strips' erase takes the old markers with the traces; both are drawn again as they were.
+  // The strips' erase takes the old overlays and markers with the traces; all are drawn again.
   work.record.begin(plot);
   const Rgb colours[2] = {work.colours[0], work.colours[1]};
   drawStrips(plot, work.plotPoints, work.bins, colours, work.traces, &work.record);
+  const auto last = static_cast<std::size_t>(work.bins - 1);
+  if (!overlays.empty()) {
+    drawOverlayTraces(plot, overlays, work.plotPoints[0].x, work.plotPoints[last].x + 3,
+                      &work.record);
+  }
   if (!markers.empty()) drawMarkerTriangles(plot, work.plotPoints, work.bins, markers, work.record);
   work.record.end(plot);
   return true;
@@ -293,7 +306,7 @@ bool redrawMarkers(Surface& plot, PlotWork& work, std::span<const PlotMarker> ma
 void displayStep(Surface& plot, const BlockResult& block, const Settings& settings,
                  std::int32_t levelsPerPixel) {
   const auto work = std::make_unique<PlotWork>();
-  displayStepWith(plot, block, settings, levelsPerPixel, *work, false, {});
+  displayStepWith(plot, block, settings, levelsPerPixel, *work, false, {}, {});
 }
 
 }  // namespace kestrel

@@ -10,12 +10,9 @@
 
 #include "analysis/complex_int.h"
 #include "analysis/settings.h"
+#include "export/spectrum_levels.h"  // kFullScaleAmplitude: 0 dBFS
 
 namespace kestrel {
-
-// A full-scale sine at a bin's centre has this amplitude (amplitudeOfPower of its bin's power):
-// 0 dBFS, as the logarithmic amplitude ruler puts it.
-inline constexpr double kFullScaleAmplitude = 16384.0;
 
 // Hz per bin at the settings' rate and FFT size.
 double binWidthHz(const Settings& settings);

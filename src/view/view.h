@@ -16,6 +16,8 @@
 #include "capture/analyser.h"
 #include "display/displays.h"
 #include "display/surface.h"
+#include "export/spectrum_csv.h"
+#include "view/held_traces.h"
 #include "view/layout.h"
 
 namespace kestrel {
@@ -67,6 +69,32 @@ class View final : public BlockObserver {
   // recomputed, the plot keeps what its top-left corner showed (new area in its colour) and
   // both rulers are redrawn. False, and nothing changes, when the plot would have no room.
   bool resize(std::int32_t clientWidth, std::int32_t clientHeight);
+
+  // --- beyond the live block: peak hold, freeze, reference traces
+  // Peak hold on or off (either way it starts empty); Reset hold. Drawn by the next block, or
+  // at once while frozen.
+  void setPeakHold(bool on);
+  void resetHold();
+  bool peakHold() const { return held_->holdOn(); }
+  // Freeze: the plot keeps the spectrum it shows (kept as powers, so a resize or a scale change
+  // draws it again exactly) while blocks go on moving the level bars. A change of FFT size,
+  // sample rate, visualisation, channel or window ends it; the next block is drawn as usual.
+  void setFrozen(bool on);
+  bool frozen() const { return frozen_; }
+  // Store as A/B: the present spectrum (the long-time average when "Spectrograph with average"
+  // is shown and past its warm-up, else the current block; the frozen one while frozen) with
+  // the settings it was taken at.
+  void storeReference(ReferenceSlot slot);
+  // Load reference / Clear: the trace kept in the slot, or none.
+  void setReference(ReferenceSlot slot, std::optional<ReferenceTrace> trace);
+  void showReference(ReferenceSlot slot, bool on);
+  const std::optional<ReferenceTrace>& reference(ReferenceSlot slot) const {
+    return held_->reference(slot);
+  }
+  bool referenceShown(ReferenceSlot slot) const { return held_->shown(slot); }
+  // Save spectrum: the present spectrum's columns (current, the average once past its warm-up,
+  // the hold when on, the references, placed on the present bins by nearest frequency).
+  SpectrumTable spectrumTable() const;
 
   // The desktop's face colour changed (a switch between light and dark): the unlit clip lamps
   // and the level bars' surrounds take it; a lit lamp stays lit and the bars keep their levels.
@@ -148,6 +176,26 @@ class View final : public BlockObserver {
   std::optional<double> markerDbfs(int index) const;
   void showMarkers();
   void updatePlotMarkers();
+  // The spectrum as blocks leave it, kept for a freeze and to store a reference.
+  struct Snapshot {
+    std::int32_t bins = 0;  // 0: no block yet
+    std::int32_t fftSize = 0;
+    PeakScan peaks;
+    std::array<double, kMaxBins> power{};      // the current block's (weighted) power per bin
+    std::array<double, kMaxBins> meanPower{};  // the average's; 0 during its warm-up
+    bool averaged = false;                     // the average is past its warm-up
+    std::array<std::int16_t, 2 * static_cast<std::size_t>(kMaxBins)> silence{};
+    std::array<std::int32_t, kMaxBins> binLevels{};
+    std::array<std::int32_t, kMaxBins> avgLevels{};
+  };
+  void takeSnapshot(Snapshot& snapshot) const;
+  // Draws the frozen spectrum (and what is drawn over it) again on the present scales.
+  void redrawFrozen();
+  void unfreeze() { frozen_ = false; }
+  // What the display step draws after the traces: the held peaks and references shown, then
+  // the markers.
+  std::span<const OverlayTrace> overlays();
+  std::span<const PlotMarker> plotMarkers() const;
 
   Analyser& analyser_;
   Rgb buttonFace_;
@@ -184,6 +232,11 @@ class View final : public BlockObserver {
   std::int32_t cellLength_ = 0;
   std::int32_t cellHead_ = 0;
   std::int32_t cellsFilled_ = 0;  // slots holding a block shown on the plot now
+  std::unique_ptr<HeldTraces> held_ = std::make_unique<HeldTraces>();
+  std::unique_ptr<Snapshot> frozenBlock_ = std::make_unique<Snapshot>();
+  bool frozen_ = false;
+  PeakScan lastPeaks_;      // the last block's, for the colour of a frozen trace
+  bool blockSeen_ = false;  // a block has been analysed since the start
 };
 
 // How far from the pointer a click looks for the strongest bin, in pixels.

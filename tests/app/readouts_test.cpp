@@ -58,8 +58,33 @@ TEST_F(Readouts, TheMeasureMenu) {
     items << a->text() + (a->isCheckable() ? (a->isChecked() ? " [x]" : " [ ]") : "") +
                  (a->shortcut().isEmpty() ? "" : " " + a->shortcut().toString());
   }
-  EXPECT_EQ(items, QStringList({"Cursor readout [x]", "Marker to peak F5", "Next peak F6",
-                                "Peak marker [ ]", "Clear markers Esc", "", "Measurements..."}));
+  EXPECT_EQ(items, QStringList({"Cursor readout [x]",
+                                "Marker to peak F5",
+                                "Next peak F6",
+                                "Peak marker [ ]",
+                                "Clear markers Esc",
+                                "",
+                                "Peak hold [ ]",
+                                "Reset hold",
+                                "Freeze [ ] F8",
+                                "",
+                                "Store as A",
+                                "Show A [ ]",
+                                "Clear A",
+                                "Save reference A...",
+                                "Load reference A...",
+                                "",
+                                "Store as B",
+                                "Show B [ ]",
+                                "Clear B",
+                                "Save reference B...",
+                                "Load reference B...",
+                                "",
+                                "Save spectrum...",
+                                "Save picture...",
+                                "Copy picture",
+                                "",
+                                "Measurements..."}));
 }
 
 TEST_F(Readouts, ThePointerOverThePlotShowsWhatItsColumnStandsFor) {

@@ -55,7 +55,7 @@ Surface freshPicture(std::int32_t width, std::int32_t height, const Block& block
                      std::span<const PlotMarker> markers) {
   Surface fresh(width, height);
   auto work = std::make_unique<PlotWork>();
-  displayStep(fresh, block.result(), settings, levelsPerPixel, *work, markers);
+  displayStep(fresh, block.result(), settings, levelsPerPixel, *work, {}, markers);
   return fresh;
 }
 
@@ -86,7 +86,7 @@ TEST(Markers, ErasedWithTheTracesSoNoStaleTriangleIsLeft) {
         {peak, 1}, {step % 7 == 0 ? bins - 1 : static_cast<std::int32_t>(random() % bins), 2}};
     const std::size_t count = step % 5 == 0 ? 0 : step % 3 == 0 ? 1 : 2;
     const std::span<const PlotMarker> shown(markers, count);
-    displayStep(plot, block.result(), settings, levelsPerPixel, *work, shown);
+    displayStep(plot, block.result(), settings, levelsPerPixel, *work, {}, shown);
     ASSERT_TRUE(samePixels(
         plot, freshPicture(plot.width(), plot.height(), block, settings, levelsPerPixel, shown)))
         << "step " << step;
@@ -97,7 +97,7 @@ TEST(Markers, ErasedWithTheTracesSoNoStaleTriangleIsLeft) {
 
     if (step % 4 == 1) {  // moved between blocks: drawn again over the same traces
       const PlotMarker moved[1] = {{static_cast<std::int32_t>(random() % bins), 1}};
-      ASSERT_TRUE(redrawMarkers(plot, *work, moved));
+      ASSERT_TRUE(redrawMarkers(plot, *work, {}, moved));
       ASSERT_TRUE(samePixels(
           plot, freshPicture(plot.width(), plot.height(), block, settings, levelsPerPixel, moved)))
           << "step " << step;
@@ -114,7 +114,7 @@ TEST(Markers, ATriangleAndItsNumberOverTheTracePoint) {
   Surface plot(600, 200);
   auto work = std::make_unique<PlotWork>();
   const PlotMarker marker[1] = {{100, 2}};
-  displayStep(plot, block.result(), settings, 32, *work, marker);
+  displayStep(plot, block.result(), settings, 32, *work, {}, marker);
   // The trace lies on the bottom row; the apex two rows above it, widening upwards.
   const std::int32_t apex = 199 - 2;
   EXPECT_EQ(plot.pixel(100, apex), kMarkerColour);
@@ -137,7 +137,7 @@ TEST(Markers, ATriangleAndItsNumberOverTheTracePoint) {
   // A trace at the top: the marker stays under the top edge, its number whole.
   Block loud = block;
   loud.levels[100] = 1'000'000;
-  displayStep(plot, loud.result(), settings, 32, *work, marker);
+  displayStep(plot, loud.result(), settings, 32, *work, {}, marker);
   EXPECT_EQ(markerBox({100, -5000}, 2).top, 0);
   EXPECT_GT(countColour(plot, kMarkerColour), 20);
 }
@@ -151,17 +151,17 @@ TEST(Markers, NoneDrawnOffTheSpectrographsOrWithoutAStep) {
   Surface plot(600, 200, kBlack);
   auto work = std::make_unique<PlotWork>();
   const PlotMarker marker[1] = {{100, 1}};
-  displayStep(plot, block.result(), settings, 32, *work, marker);
+  displayStep(plot, block.result(), settings, 32, *work, {}, marker);
   EXPECT_EQ(countColour(plot, kMarkerColour), 0);
-  EXPECT_FALSE(redrawMarkers(plot, *work, marker));
+  EXPECT_FALSE(redrawMarkers(plot, *work, {}, marker));
   // After a repaint the last traces are no longer there to draw over.
   settings.visualisation = Visualisation::Spectrograph;
   plot.setBackground(kWhite);
   plot.repaint();
-  displayStep(plot, block.result(), settings, 32, *work, {});
-  EXPECT_TRUE(redrawMarkers(plot, *work, marker));
+  displayStep(plot, block.result(), settings, 32, *work, {}, {});
+  EXPECT_TRUE(redrawMarkers(plot, *work, {}, marker));
   plot.repaint();
-  EXPECT_FALSE(redrawMarkers(plot, *work, marker));
+  EXPECT_FALSE(redrawMarkers(plot, *work, {}, marker));
   EXPECT_EQ(countColour(plot, kMarkerColour), 0);
 }
 

@@ -207,6 +207,7 @@ TEST(KestrelAnalyze, ErrorsExitWithTheRightStatusAndMessage) {
           {"--fft 512 x.wav", 2, "Usage:"},
           {"--window square x.wav", 2, "--window must be"},
           {"--bogus x.wav", 2, "unknown option --bogus"},
+          {"--peak-hold x.wav", 2, "unknown option --peak-hold"},
           {"--self-test --blocks 3", 2, "required"},
           {"--rate 44100 --blocks 3", 2, "required"},
           {"a.wav b.wav", 2, "only one FILE"},

@@ -104,6 +104,10 @@ TEST(KestrelSnapshot, OptionsAreChecked) {
           {"--self-test --blocks 2" + out, 2, "--rate"},
           {"--rate 11025" + out + " '" + file + "'", 1, "not a sample rate the window offers"},
           {out + " '" + (dir / "missing.wav").string() + "'", 1, "missing.wav"},
+          {"--peak-hold=yes" + out + " '" + file + "'", 2, "--peak-hold takes no value"},
+          {"--reference-a=" + out + " '" + file + "'", 2, "--reference-a needs a file name"},
+          {"--reference-b '" + file + "'" + out + " '" + file + "'", 1,
+           "Reference B was not loaded: '" + file + "' is not a spectrum file: line 1"},
       },
       dir);
 }

@@ -25,41 +25,52 @@ TEST(Allocation, NoBlockAllocatesFromTheNotificationToThePicture) {
       {Visualisation::StereoVector, 1, 11},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.visualisation));
-    sim::SimulatedDriver driver(testing::oneInput(sim::noise(11, 12000)));
-    NotificationQueue queue(NotificationQueue::WakeUp::Descriptor);
-    auto analyser = std::make_unique<Analyser>(driver, queue);
-    View view(*analyser);
-    analyser->setObserver(&view);
-    view.resize(kDesignClientWidth, kDesignClientHeight);
-    view.setFrequencyScale(c.freqScale);
-    view.setVisualisation(c.visualisation);
-    view.changeFftSize(c.fftBits);
-    view.setAmplitudeScale(kAmp100dB);
-    ASSERT_EQ(analyser->start(0).outcome, StartOutcome::Started);
+    for (const bool traces : {false, true}) {
+      SCOPED_TRACE(static_cast<int>(c.visualisation));
+      SCOPED_TRACE(traces ? "peak hold and both references shown" : "no traces over the plot");
+      sim::SimulatedDriver driver(testing::oneInput(sim::noise(11, 12000)));
+      NotificationQueue queue(NotificationQueue::WakeUp::Descriptor);
+      auto analyser = std::make_unique<Analyser>(driver, queue);
+      View view(*analyser);
+      analyser->setObserver(&view);
+      view.resize(kDesignClientWidth, kDesignClientHeight);
+      view.setFrequencyScale(c.freqScale);
+      view.setVisualisation(c.visualisation);
+      view.changeFftSize(c.fftBits);
+      view.setAmplitudeScale(kAmp100dB);
+      ASSERT_EQ(analyser->start(0).outcome, StartOutcome::Started);
 
-    // As the window does: wait on the descriptor, clear it, take every message, show the changes.
-    auto block = [&] {
-      driver.deliverBuffer();
-      pollfd p{queue.wakeUpDescriptor(), POLLIN, 0};
-      ASSERT_EQ(poll(&p, 1, 0), 1);
-      queue.clearWakeUp();
-      WaveMessage message;
-      while (queue.tryTake(message)) analyser->handleMessage(message);
-      (void)view.takePlotChanges();
-      (void)view.barLeft().takeChanged();
-      (void)view.barRight().takeChanged();
-    };
-    for (int i = 0; i < 8; ++i) block();  // past the average's warm-up
-    // Both markers, one of them following the peak at every block (none on the spectrograms).
-    view.setPeakMarker(true);
-    view.placeMarker(1, 200);
-    EXPECT_EQ(view.hasMarkers(), isSpectrograph(c.visualisation));
-    const long before = testing::allocations.load();
-    for (int i = 0; i < 400; ++i) block();
-    EXPECT_EQ(testing::allocations.load() - before, 0);
-    analyser->setObserver(nullptr);
-    analyser->stop();
+      // As the window does: wait on the descriptor, clear it, take every message, show the changes.
+      auto block = [&] {
+        driver.deliverBuffer();
+        pollfd p{queue.wakeUpDescriptor(), POLLIN, 0};
+        ASSERT_EQ(poll(&p, 1, 0), 1);
+        queue.clearWakeUp();
+        WaveMessage message;
+        while (queue.tryTake(message)) analyser->handleMessage(message);
+        (void)view.takePlotChanges();
+        (void)view.barLeft().takeChanged();
+        (void)view.barRight().takeChanged();
+      };
+      for (int i = 0; i < 8; ++i) block();  // past the average's warm-up
+      if (traces) {
+        view.setPeakHold(true);
+        for (const ReferenceSlot slot : {ReferenceSlot::A, ReferenceSlot::B}) {
+          view.storeReference(slot);
+          view.showReference(slot, true);
+        }
+        for (int i = 0; i < 4; ++i) block();
+      }
+      // Both markers, one of them following the peak at every block (none on the spectrograms).
+      view.setPeakMarker(true);
+      view.placeMarker(1, 200);
+      EXPECT_EQ(view.hasMarkers(), isSpectrograph(c.visualisation));
+      const long before = testing::allocations.load();
+      for (int i = 0; i < 400; ++i) block();
+      EXPECT_EQ(testing::allocations.load() - before, 0);
+      analyser->setObserver(nullptr);
+      analyser->stop();
+    }
   }
 }
 

@@ -112,6 +112,11 @@ const char* const kSnapshotUsage =
     "  --size WxH        the window's client area (default 1020x519, at least 832x338)\n"
     "  --surfaces DIR    also write what the window shows, 1:1, as kestrel-analyze --picture\n"
     "                    does\n"
+    "  --peak-hold       show the Measure menu's peak hold over the spectrographs\n"
+    "  --reference-a FILE\n"
+    "                    load FILE (a spectrum CSV) as reference A and show it\n"
+    "  --reference-b FILE\n"
+    "                    the same for reference B\n"
     "  --out PNG         the PNG file of the window (required)\n"
     "\n"
     "  --help            print this text and exit\n"
@@ -187,7 +192,7 @@ bool takes(Tool tool, std::string_view name) {
                         "--rate", "--blocks", "--visualisation", "--freq-scale"};
   const Names analyzeOnly = {"--format",      "--picture", "--plot-size",       "--device",
                              "--fundamental", "--band",    "--spectrum-summary"};
-  const Names snapshotOnly = {"--size", "--surfaces", "--out"};
+  const Names snapshotOnly = {"--size", "--surfaces", "--out", "--reference-a", "--reference-b"};
   const Names own = tool == Tool::Analyze ? analyzeOnly : snapshotOnly;
   return std::find(shared.begin(), shared.end(), name) != shared.end() ||
          std::find(own.begin(), own.end(), name) != own.end();
@@ -244,6 +249,11 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
     if ((arg == "--measure" || arg == "--measure-only") && tool == Tool::Analyze) {
       if (!flagOnly()) return fail(std::string(arg) + " takes no value");
       (arg == "--measure" ? options.measure : options.measureOnly) = true;
+      continue;
+    }
+    if (arg == "--peak-hold" && tool == Tool::Snapshot) {
+      if (!flagOnly()) return fail("--peak-hold takes no value");
+      options.peakHold = true;
       continue;
     }
     if (arg == "--self-test") {
@@ -372,6 +382,9 @@ ParseResult parseOptions(const std::vector<std::string>& args, Tool tool) {
       } else if (name == "--surfaces") {
         if (v.empty()) return fail("--surfaces needs a directory");
         options.surfacesDir = shown;
+      } else if (name == "--reference-a" || name == "--reference-b") {
+        if (v.empty()) return fail(name + " needs a file name");
+        (name == "--reference-a" ? options.referenceA : options.referenceB) = shown;
       } else if (name == "--out") {
         if (v.empty()) return fail("--out needs a file name");
         options.out = shown;

@@ -57,6 +57,10 @@ struct Options {
   std::optional<std::string> surfacesDir;
   std::int32_t clientWidth = kDesignClientWidth;
   std::int32_t clientHeight = kDesignClientHeight;
+  // kestrel-snapshot: the Measure menu's traces drawn over the spectrographs.
+  bool peakHold = false;
+  std::optional<std::string> referenceA;  // spectrum CSV files, shown as references A and B
+  std::optional<std::string> referenceB;
 };
 
 // Either options, or what is wrong with the command line (one line, no usage).

@@ -28,12 +28,16 @@ using namespace kestrel;
 class PrintedBoxes final : public app::MessageBoxes {
  public:
   void show(const app::MessageBox& box) override {
+    ++shown;
+    last = box.text;
+    if (quiet) return;
     std::fprintf(stderr, "kestrel-snapshot: the window says: %s%s%s\n", box.caption.c_str(),
                  box.caption.empty() ? "" : ": ", box.text.c_str());
-    ++shown;
   }
   bool replaceOpen(const app::MessageBox&) override { return false; }
   int shown = 0;
+  std::string last;    // the last box's text
+  bool quiet = false;  // kept for the caller to say, not printed
 };
 
 // A private XDG_RUNTIME_DIR for the run when there is none, removed afterwards.
@@ -55,6 +59,43 @@ class RuntimeDirectory {
  private:
   std::string path_;
 };
+
+// The Load reference command's dialog, answered with the file of the command line.
+class GivenFile final : public app::FileDialogs {
+ public:
+  std::optional<std::string> saveFileName(const std::string&, const std::string&,
+                                          const std::string&) override {
+    return std::nullopt;
+  }
+  std::optional<std::string> openFileName(const std::string&, const std::string&) override {
+    return file;
+  }
+  std::string file;
+};
+
+// The Measure menu's traces of the command line, through the window's own commands.
+std::string showTraces(app::TForm1& w, const analyze::Options& options, PrintedBoxes& boxes) {
+  GivenFile dialog;
+  w.setFileDialogs(&dialog);
+  const struct {
+    const std::optional<std::string>& file;
+    QAction* load;
+    QAction* show;
+  } references[] = {{options.referenceA, w.LoadReferenceA1, w.ShowA1},
+                    {options.referenceB, w.LoadReferenceB1, w.ShowB1}};
+  for (const auto& r : references) {
+    if (!r.file) continue;
+    dialog.file = *r.file;
+    boxes.quiet = true;
+    r.load->trigger();
+    boxes.quiet = false;
+    if (boxes.shown > 0) return boxes.last;
+    r.show->trigger();
+  }
+  if (options.peakHold) w.PeakHold1->trigger();
+  w.setFileDialogs(nullptr);
+  return {};
+}
 
 int usageError(const std::string& why) {
   std::fprintf(stderr, "kestrel-snapshot: %s\n%s", why.c_str(), analyze::kSnapshotUsage);
@@ -127,6 +168,7 @@ int run(const analyze::Options& options, int argc, char** argv) {
       !why.empty()) {
     return fail(why);
   }
+  if (const std::string why = showTraces(window, options, boxes); !why.empty()) return fail(why);
   window.StartButton->click();
   if (!window.analyser().capturing() || boxes.shown > 0) return fail("the capture did not start");
   // As kestrel-analyze: blocks follow the frames actually read, up to --blocks.
