@@ -23,7 +23,7 @@ float amplitudeOfDbfs(double dbfs) {
   return static_cast<float>(kFullScaleAmplitude * std::pow(10.0, dbfs / 20.0));
 }
 
-double binPowerOf(const ComplexInt& value, std::int32_t bin, const Settings& settings) {
+std::int64_t enginePowerOf(const ComplexInt& value, std::int32_t bin, const Settings& settings) {
   const auto re = static_cast<std::int64_t>(value.re);
   const auto im = static_cast<std::int64_t>(value.im);
   // As the engine: the unsigned sum keeps a pathological input defined.
@@ -36,7 +36,11 @@ double binPowerOf(const ComplexInt& value, std::int32_t bin, const Settings& set
     const float g = aWeighting(static_cast<float>(frequencyExt));  // the gain takes a float
     power = truncToInt64((static_cast<long double>(power) * g) * g);
   }
-  return static_cast<double>(power);
+  return power;
+}
+
+double binPowerOf(const ComplexInt& value, std::int32_t bin, const Settings& settings) {
+  return static_cast<double>(enginePowerOf(value, bin, settings));
 }
 
 double dbfsOfPower(double power, std::int32_t fftSize) {

@@ -25,7 +25,9 @@ double dbfsOfAmplitude(float amplitude);
 float amplitudeOfDbfs(double dbfs);
 
 // One bin of the engine's transform output as the engine powers it (the two squares / 16), with
-// the A-weighting of settings applied as the display applies it; bin is its index.
+// the A-weighting of settings applied as the display applies it; bin is its index. Exact, as the
+// engine's integer (for comparing bins), and as a double (for levels).
+std::int64_t enginePowerOf(const ComplexInt& value, std::int32_t bin, const Settings& settings);
 double binPowerOf(const ComplexInt& value, std::int32_t bin, const Settings& settings);
 // A power as above (or a mean of such powers) as dBFS at the FFT size fftSize.
 double dbfsOfPower(double power, std::int32_t fftSize);

@@ -30,20 +30,7 @@ FrequencyRange columnRange(std::int32_t column, const Settings& settings) {
 }
 
 std::int64_t displayPower(ComplexInt value, std::int32_t bin, const Settings& settings) {
-  // As the levels take it: the sum of the squares divided by 16 rounding down, then weighted in
-  // extended precision and truncated.
-  const auto re = static_cast<std::int64_t>(value.re);
-  const auto im = static_cast<std::int64_t>(value.im);
-  const std::uint64_t sum =
-      static_cast<std::uint64_t>(re * re) + static_cast<std::uint64_t>(im * im);
-  std::int64_t power = static_cast<std::int64_t>(sum) >> 4;
-  if (settings.weighting == kWeightingA) {
-    const long double frequencyExt =
-        static_cast<long double>(bin) * settings.sampleRate / settings.fftSize();
-    const float g = aWeighting(static_cast<float>(frequencyExt));
-    power = truncToInt64((static_cast<long double>(power) * g) * g);
-  }
-  return power;
+  return enginePowerOf(value, bin, settings);
 }
 
 double powerDbfs(std::int64_t power, const Settings& settings) {
