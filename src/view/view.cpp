@@ -444,6 +444,13 @@ void View::takeSnapshot(Snapshot& snapshot) const {
   }
 }
 
+const View::Snapshot* View::presentSnapshot(std::unique_ptr<Snapshot>& taken) const {
+  if (frozen_) return frozenBlock_.get();
+  taken = std::make_unique<Snapshot>();
+  takeSnapshot(*taken);
+  return taken.get();
+}
+
 void View::setFrozen(bool on) {
   if (on == frozen_) return;
   frozen_ = on;
@@ -472,12 +479,7 @@ void View::redrawFrozen() {
 
 void View::storeReference(ReferenceSlot slot) {
   std::unique_ptr<Snapshot> taken;
-  const Snapshot* s = frozenBlock_.get();
-  if (!frozen_) {
-    taken = std::make_unique<Snapshot>();
-    takeSnapshot(*taken);
-    s = taken.get();
-  }
+  const Snapshot* s = presentSnapshot(taken);
   ReferenceTrace trace;
   trace.metadata = spectrumMetadata(settings());
   // The average only once it holds something; during its warm-up the current block.
@@ -518,12 +520,7 @@ double nearestLevel(const ReferenceTrace& trace, double hz) {
 
 SpectrumTable View::spectrumTable() const {
   std::unique_ptr<Snapshot> taken;
-  const Snapshot* s = frozenBlock_.get();
-  if (!frozen_) {
-    taken = std::make_unique<Snapshot>();
-    takeSnapshot(*taken);
-    s = taken.get();
-  }
+  const Snapshot* s = presentSnapshot(taken);
   SpectrumTable table;
   table.metadata = spectrumMetadata(settings());
   const std::int32_t fftSize = s->bins > 0 ? s->fftSize : settings().fftSize();

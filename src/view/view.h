@@ -189,6 +189,8 @@ class View final : public BlockObserver {
     std::array<std::int32_t, kMaxBins> avgLevels{};
   };
   void takeSnapshot(Snapshot& snapshot) const;
+  // The spectrum a command works on: the frozen one, or the present one taken into taken.
+  const Snapshot* presentSnapshot(std::unique_ptr<Snapshot>& taken) const;
   // Draws the frozen spectrum (and what is drawn over it) again on the present scales.
   void redrawFrozen();
   void unfreeze() { frozen_ = false; }
