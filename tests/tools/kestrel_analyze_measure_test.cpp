@@ -26,8 +26,11 @@ using testing::testOutputDir;
 
 const std::string kTool = KESTREL_ANALYZE_PATH;
 
+// A folder of the running test's own: ctest runs the tests side by side, and the runner keeps
+// what the tool printed in files of the folder.
 std::filesystem::path dir() {
-  return testOutputDir("kestrel-analyze-measure");
+  return testOutputDir(std::string("kestrel-analyze-measure/") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 // A tone and its harmonics, amplitude relative to full scale 1: {harmonic number, dBc}.
