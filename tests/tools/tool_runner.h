@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -50,8 +51,10 @@ struct ToolRun {
 // Runs "program args" through the shell; args are passed as written (quote them yourself).
 inline ToolRun runTool(const std::string& program, const std::string& args,
                        const std::filesystem::path& dir) {
-  const auto outPath = dir / "stdout.txt";
-  const auto errPath = dir / "stderr.txt";
+  // Files of this process's own: ctest runs tests side by side, often in one folder.
+  const std::string tag = std::to_string(::getpid());
+  const auto outPath = dir / ("stdout-" + tag + ".txt");
+  const auto errPath = dir / ("stderr-" + tag + ".txt");
   const std::string command = "'" + program + "' " + args + " >'" + outPath.string() + "' 2>'" +
                               errPath.string() + "' </dev/null";
   const int raw = std::system(command.c_str());
