@@ -66,7 +66,10 @@ const char* channelName(ChannelMode mode) {
 std::string scaleName(std::int32_t ampScale) {
   if (ampScale == kAmpSqrt) return "sqrt";
   if (isLogScale(ampScale)) return std::to_string(ampScale) + "db";
-  return "x" + std::to_string(ampScale);
+  // Appended, not "x" + ...: GCC 12 warns falsely (-Wrestrict) of that at -O3.
+  std::string name = "x";
+  name += std::to_string(ampScale);
+  return name;
 }
 
 Error lineError(std::size_t line, const std::string& what) {

@@ -146,7 +146,9 @@ std::string spectrographReading(std::int32_t column, const Settings& settings,
   text = withNote(std::move(text), centre);
   if (spectrum.size() < static_cast<std::size_t>(settings.fftSize() / 2)) return text;
   const std::int64_t power = displayPower(spectrum[static_cast<std::size_t>(*bin)], *bin, settings);
-  text += "\n" + dbfsText(powerDbfs(power, settings));
+  // Appended piece by piece: "\n" + a string draws a false -Wrestrict from GCC 12 at -O3.
+  text += '\n';
+  text += dbfsText(powerDbfs(power, settings));
   if (settings.ampScale >= 1 && settings.ampScale <= 32) {
     // The linear ruler's ticks are 1024 units apart and stand where the plot draws half their
     // value as an amplitude: a unit is half an amplitude step.
@@ -162,8 +164,17 @@ std::string spectrogramReading(std::int32_t bin, const std::optional<CellLevel>&
   std::string text = withNote(frequencyText(centre), centre);
   if (!cell) return text;
   const std::optional<double> dbfs = displayLevelDbfs(cell->level, cell->ampScale);
-  text += "\n" + (dbfs ? dbfsText(*dbfs) : "below -" + std::to_string(cell->ampScale) + " dBFS");
-  text += "\n" + fixed(cell->ageSeconds, 2) + " s ago";
+  text += '\n';
+  if (dbfs) {
+    text += dbfsText(*dbfs);
+  } else {
+    text += "below -";
+    text += std::to_string(cell->ampScale);
+    text += " dBFS";
+  }
+  text += '\n';
+  text += fixed(cell->ageSeconds, 2);
+  text += " s ago";
   return text;
 }
 

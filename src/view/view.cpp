@@ -368,7 +368,10 @@ std::string View::markersLine() const {
     if (!bin) continue;
     if (!line.empty()) line += "    ";
     line += std::to_string(i + 1) + ": " + fixed(binFrequency(*bin, settings()), 1) + " Hz";
-    if (const std::optional<double> dbfs = markerDbfs(i)) line += " " + dbfsText(*dbfs);
+    if (const std::optional<double> dbfs = markerDbfs(i)) {
+      line += ' ';
+      line += dbfsText(*dbfs);
+    }
   }
   if (markers_[0] && markers_[1]) {
     const double df =

@@ -259,7 +259,10 @@ TEST(ToneAccuracy, GeneratedSignalsMeasureWithinThePromisedAccuracy) {
     if (!c.harmonics.empty()) {
       check(thd, r.thdDb, 10.0 * std::log10(harmonicSum / tonePower), "THD");
       for (const Harmonic& h : c.harmonics) {
-        check(thd, r.harmonicDbc(h.k), h.dbc, ("H" + std::to_string(h.k)).c_str());
+        // Appended: "H" + a string draws a false -Wrestrict from GCC 12 at -O3.
+        std::string name = "H";
+        name += std::to_string(h.k);
+        check(thd, r.harmonicDbc(h.k), h.dbc, name.c_str());
       }
     }
     if (c.noiseBelowDb) {

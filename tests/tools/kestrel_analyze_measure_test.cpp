@@ -397,7 +397,7 @@ TEST(KestrelAnalyzeMeasure, GermanLocaleStillWritesPoints) {
 
 TEST(KestrelAnalyzeMeasure, MistakesGetOneLineAndTheRightStatus) {
   const auto file = writeFloat("mistakes.wav", 8000, signal({{1000.0, -6.0, {}}}, 8000, 8000));
-  const std::string f = " " + shellQuoted(file);
+  const std::string f = std::string(" ") + shellQuoted(file);
   testing::expectToolErrors(
       kTool,
       {
