@@ -483,6 +483,8 @@ void TForm1::showSettings() {
   HStretchedx31->setEnabled(scales);
   HLogarithmic1->setEnabled(scales);
   showTraceMarks();
+  // The markers' line names the references shown against the live settings.
+  readouts_->markersChanged();
 
   const QString bandwidth = QString::fromStdString(view_->bandwidthLabel());
   if (BandwidthLabel->text() != bandwidth) {

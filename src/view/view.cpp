@@ -239,12 +239,23 @@ std::span<const PlotMarker> View::plotMarkers() const {
 
 std::span<const ComplexInt> View::spectrum() const {
   const std::int32_t fftSize = settings().fftSize();
+  if (frozen_) {
+    // A change of FFT size ends a freeze, so a frozen block is of the present size.
+    if (frozenBlock_->bins != fftSize / 2) return {};
+    return {frozenBlock_->output.data(), static_cast<std::size_t>(fftSize)};
+  }
   if (spectrumBins_ != fftSize / 2) return {};
   return {analyser_.work().fftOutput.data(), static_cast<std::size_t>(fftSize)};
 }
 
+Settings View::readingSettings() const {
+  Settings reading = settings();
+  if (frozen_ && frozenBlock_->bins > 0) reading.weighting = frozenBlock_->weighting;
+  return reading;
+}
+
 std::int64_t View::power(std::int32_t bin) const {
-  return displayPower(spectrum()[static_cast<std::size_t>(bin)], bin, settings());
+  return displayPower(spectrum()[static_cast<std::size_t>(bin)], bin, readingSettings());
 }
 
 std::optional<std::int32_t> View::strongestBin() const {
@@ -358,7 +369,7 @@ void View::setPeakMarker(bool on) {
 std::optional<double> View::markerDbfs(int index) const {
   const std::optional<std::int32_t>& bin = markers_[static_cast<std::size_t>(index)];
   if (!bin || spectrum().empty()) return std::nullopt;
-  return powerDbfs(power(*bin), settings());
+  return powerDbfs(power(*bin), readingSettings());
 }
 
 std::string View::markersLine() const {
@@ -381,13 +392,56 @@ std::string View::markersLine() const {
     const std::optional<double> b = markerDbfs(1);
     if (a && b && std::isfinite(*a) && std::isfinite(*b)) line += ", \u0394dB " + fixed(*b - *a, 1);
   }
+  for (const ReferenceSlot slot : {ReferenceSlot::A, ReferenceSlot::B}) {
+    const std::string reference = referenceLine(slot);
+    if (reference.empty()) continue;
+    if (!line.empty()) line += '\n';
+    line += reference;
+  }
   return line;
+}
+
+namespace {
+// A window's name in a spectrum file as the FFT Window menu gives it; a name this program does
+// not write stays as the file has it.
+std::string windowCaption(const std::string& name) {
+  if (name == "hanning") return "Hanning";
+  if (name == "kaiser-bessel") return "Kaiser-Bessel";
+  if (name == "flat-top") return "Flat-top";
+  return name;
+}
+}  // namespace
+
+std::string View::referenceLine(ReferenceSlot slot) const {
+  const std::optional<ReferenceTrace>& trace = held_->reference(slot);
+  if (!held_->shown(slot) || !trace || trace->frequencyHz.empty()) return {};
+  const std::string letter = slot == ReferenceSlot::A ? "A" : "B";
+  const SpectrumMetadata& taken = trace->metadata;
+  const SpectrumMetadata live = spectrumMetadata(settings());
+  std::string line = letter + ": FFT " + std::to_string(taken.fftSize) + ", " +
+                     windowCaption(taken.window);
+  const bool sizeDiffers = taken.fftSize != settings().fftSize();
+  const bool windowDiffers = taken.window != live.window;
+  if (!sizeDiffers && !windowDiffers) return line + " (as live)";
+  line += " (live: ";
+  if (sizeDiffers) line += "FFT " + std::to_string(settings().fftSize());
+  if (sizeDiffers && windowDiffers) line += ", ";
+  if (windowDiffers) line += windowCaption(live.window);
+  if (sizeDiffers && taken.fftSize > 0) {
+    // Noise spreads over the bins: each doubling of the size halves a bin's share of it, while
+    // a tone keeps its level.
+    const double shift =
+        10.0 * std::log10(static_cast<double>(settings().fftSize()) / taken.fftSize);
+    line += "; " + letter + "'s noise per bin reads " + fixed(std::abs(shift), 1) + " dB " +
+            (shift > 0 ? "higher" : "lower");
+  }
+  return line + ")";
 }
 
 std::string View::cursorReading(std::int32_t x, std::int32_t y) const {
   const Visualisation visualisation = settings().visualisation;
   if (x < 0 || y < 0 || x >= plot_.width() || y >= plot_.height()) return {};
-  if (isSpectrograph(visualisation)) return spectrographReading(x, settings(), spectrum());
+  if (isSpectrograph(visualisation)) return spectrographReading(x, readingSettings(), spectrum());
   if (!isSpectrogram(visualisation)) return {};
   // (H): time leftwards from the column next to the right edge, bins upwards; (V): time upwards
   // from the row above the bottom, bins rightwards. The last column or row stays background.
@@ -424,15 +478,18 @@ void View::resetHold() {
 }
 
 void View::takeSnapshot(Snapshot& snapshot) const {
-  if (!blockSeen_) {
+  const std::int32_t fftSize = analyser_.analysis().sizes().fftSize;
+  const std::int32_t bins = fftSize / 2;
+  // Nothing before the first block, nor after a change of FFT size before the next one.
+  if (!blockSeen_ || spectrumBins_ != bins) {
     snapshot.bins = 0;
     return;
   }
-  const std::int32_t fftSize = analyser_.analysis().sizes().fftSize;
-  const std::int32_t bins = fftSize / 2;
   snapshot.bins = bins;
   snapshot.fftSize = fftSize;
+  snapshot.weighting = settings().weighting;
   snapshot.peaks = lastPeaks_;
+  std::copy_n(analyser_.work().fftOutput.begin(), fftSize, snapshot.output.begin());
   const LongTimeAverage& average = analyser_.analysis().average;
   snapshot.averaged = average.avgCount >= 1;
   const auto& output = analyser_.work().fftOutput;

@@ -119,11 +119,13 @@ class View final : public BlockObserver {
     return markers_[static_cast<std::size_t>(index)];
   }
   bool hasMarkers() const { return markers_[0] || markers_[1]; }
-  // The markers' line: each marker's frequency and level, with two also their differences.
-  // Empty with no marker.
+  // The markers' line: each marker's frequency and level, with two also their differences;
+  // then a line for each reference shown, naming its FFT size and window and, where they are
+  // not the live ones, the live ones and how much lower or higher its noise per bin reads.
+  // Empty with no marker and no reference shown. While frozen, the levels are the frozen ones.
   std::string markersLine() const;
-  // The cursor readout for the plot's pixel (x, y) on the present visualisation; empty where
-  // the plot shows nothing one can read.
+  // The cursor readout for the plot's pixel (x, y) on the present visualisation (the frozen
+  // spectrum while frozen); empty where the plot shows nothing one can read.
   std::string cursorReading(std::int32_t x, std::int32_t y) const;
 
   // --- the BlockObserver's display part
@@ -169,8 +171,12 @@ class View final : public BlockObserver {
   void drawLevelBars();
   void resetCells();
   void keepCells(const BlockResult& block);
-  // The last block's transform output, when it is of the present FFT size; else empty.
+  // The spectrum the plot shows: the frozen transform output while frozen, else the last
+  // block's, when it is of the present FFT size; else empty.
   std::span<const ComplexInt> spectrum() const;
+  // The settings to read spectrum() with: the weighting it was drawn with while frozen.
+  Settings readingSettings() const;
+  std::string referenceLine(ReferenceSlot slot) const;
   std::int64_t power(std::int32_t bin) const;
   std::optional<std::int32_t> strongestBin() const;
   std::optional<double> markerDbfs(int index) const;
@@ -180,7 +186,9 @@ class View final : public BlockObserver {
   struct Snapshot {
     std::int32_t bins = 0;  // 0: no block yet
     std::int32_t fftSize = 0;
+    std::int32_t weighting = 0;  // what power was weighted with
     PeakScan peaks;
+    std::array<ComplexInt, kMaxFftSize> output{};  // the block's transform output, for readouts
     std::array<double, kMaxBins> power{};      // the current block's (weighted) power per bin
     std::array<double, kMaxBins> meanPower{};  // the average's; 0 during its warm-up
     bool averaged = false;                     // the average is past its warm-up

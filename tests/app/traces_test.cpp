@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -176,6 +177,11 @@ TEST(References, LieAtTheirFrequenciesAcrossFftSizes) {
   EXPECT_GT(*std::max_element(a->levelDbfs.begin(), a->levelDbfs.end()), -20.0);
 
   t.w().ShowA1->trigger();
+  // The markers' line over the plot names it.
+  const auto* line = t.w().Panel1->findChild<QLabel*>("MarkersLine");
+  ASSERT_NE(line, nullptr);
+  EXPECT_TRUE(line->isVisible());
+  EXPECT_EQ(line->text(), "A: FFT 2048, Hanning (as live)");
   t.tone->set(9000.0, 12000.0);
   t.rig.deliver(2);
   EXPECT_TRUE(t.high(kReferenceAColour, 3000.0));
@@ -186,6 +192,16 @@ TEST(References, LieAtTheirFrequenciesAcrossFftSizes) {
     EXPECT_TRUE(t.high(kReferenceAColour, 3000.0)) << size->text().toStdString();
     EXPECT_FALSE(t.high(kReferenceAColour, 9000.0));
   }
+  EXPECT_EQ(line->text(),
+            "A: FFT 2048, Hanning (live: FFT 4096; A's noise per bin reads 3.0 dB higher)");
+  // And at another rate, chosen while stopped.
+  t.w().StartButton->click();
+  t.w().N48kHz1->trigger();
+  t.w().StartButton->click();
+  t.rig.deliver(6);
+  EXPECT_EQ(t.w().view().settings().sampleRate, 48000);
+  EXPECT_TRUE(t.high(kReferenceAColour, 3000.0));
+  EXPECT_FALSE(t.high(kReferenceAColour, 9000.0));
   t.w().ClearA1->trigger();
   t.rig.deliver(1);
   EXPECT_EQ(topOf(t.plot(), kReferenceAColour, t.x(3000.0)), t.plot().height());

@@ -5,9 +5,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "capture/sample_source.h"
 #include "display/displays.h"
 #include "view/cursor_reading.h"
 #include "view_fixture.h"
@@ -350,6 +352,72 @@ TEST_F(TwoTones, MarkersAreDrawnOverTheTraceAndGoneWhenCleared) {
   EXPECT_EQ(markerPixels(), 0);
   rig.deliver(1);
   EXPECT_EQ(markerPixels(), 0);
+}
+
+// Frozen, the markers and the cursor read the spectrum the plot keeps, with the weighting it
+// was drawn with, while the input has moved on.
+TEST(FrozenReadouts, ReadTheFrozenSpectrum) {
+  struct Switched final : SampleSource {
+    SourcePtr now = sim::sine(100 * binWidthHz(Settings{}), 16384.0);
+    void render(std::int16_t* interleaved, std::int32_t frames, std::int32_t rate) override {
+      now->render(interleaved, frames, rate);
+    }
+  };
+  const auto input = std::make_shared<Switched>();
+  ViewRig rig(oneInput(input));
+  View& view = rig.view;
+  view.setAmplitudeScale(kAmp100dB);
+  ASSERT_EQ(rig.analyser->start(0).outcome, StartOutcome::Started);
+  rig.deliver(4);
+  view.setFrozen(true);
+  const std::int32_t h = view.plot().height();
+  const std::string reading = view.cursorReading(100, h / 2);
+  EXPECT_NE(reading.find("-6.0 dBFS"), std::string::npos) << reading;
+
+  input->now = sim::sine(300 * binWidthHz(Settings{}), 16384.0);
+  rig.deliver(3);
+  view.setWeighting(kWeightingA);  // for the next blocks drawn, not the frozen one
+  EXPECT_EQ(view.cursorReading(100, h / 2), reading);
+  view.markerToPeak();
+  EXPECT_EQ(view.marker(0), 100);
+  EXPECT_EQ(view.markersLine(), "1: 2153.3 Hz -6.0 dBFS");
+
+  view.setFrozen(false);
+  rig.deliver(1);
+  view.markerToPeak();
+  EXPECT_EQ(view.marker(0), 300);
+}
+
+// The markers' line names each reference shown, and says where it was taken otherwise than the
+// live spectrum is.
+TEST_F(TwoTones, TheMarkersLineNamesTheReferencesShown) {
+  View& view = rig.view;
+  view.storeReference(ReferenceSlot::A);
+  EXPECT_EQ(view.markersLine(), "");  // stored, not shown
+  view.showReference(ReferenceSlot::A, true);
+  EXPECT_EQ(view.markersLine(), "A: FFT 2048, Hanning (as live)");
+  view.markerToPeak();
+  EXPECT_EQ(view.markersLine(), "1: 2153.3 Hz -6.0 dBFS\nA: FFT 2048, Hanning (as live)");
+  view.changeFftSize(12);  // clears the markers
+  EXPECT_EQ(view.markersLine(),
+            "A: FFT 2048, Hanning (live: FFT 4096; A's noise per bin reads 3.0 dB higher)");
+  view.setWindow(WindowFunction::FlatTop);
+  EXPECT_EQ(view.markersLine(),
+            "A: FFT 2048, Hanning (live: FFT 4096, Flat-top; A's noise per bin reads 3.0 dB "
+            "higher)");
+  view.changeFftSize(10);
+  view.storeReference(ReferenceSlot::B);  // no block at this size yet: nothing to keep
+  EXPECT_TRUE(view.reference(ReferenceSlot::B)->levelDbfs.empty());
+  rig.deliver(1);
+  view.storeReference(ReferenceSlot::B);
+  view.showReference(ReferenceSlot::B, true);
+  view.changeFftSize(11);
+  EXPECT_EQ(view.markersLine(),
+            "A: FFT 2048, Hanning (live: Flat-top)\n"
+            "B: FFT 1024, Flat-top (live: FFT 2048; B's noise per bin reads 3.0 dB higher)");
+  view.showReference(ReferenceSlot::A, false);
+  view.setReference(ReferenceSlot::B, std::nullopt);
+  EXPECT_EQ(view.markersLine(), "");
 }
 
 }  // namespace
