@@ -45,11 +45,25 @@ void BM_DisplayStep(benchmark::State& state) {
 
   const BlockResult block{previous, current, PeakScan{}, levels, average};
 
+  // Over the spectrographs, state.range(3) traces as noisy as the live one: a peak hold a
+  // little above it, references beside it.
+  std::vector<std::vector<Point>> overlayPoints(static_cast<std::size_t>(state.range(3)));
+  std::vector<OverlayTrace> overlays;
+  const Rgb colours[] = {rgb(0, 0, 255), rgb(255, 128, 0), rgb(0, 160, 0)};
+  for (std::size_t t = 0; t < overlayPoints.size(); ++t) {
+    for (std::int32_t i = 0; i < n && i < kPlotWidth; ++i) {
+      const std::int32_t level =
+          6000 + static_cast<std::int32_t>(random() % 4000) + (t == 0 ? 1500 : 0);
+      overlayPoints[t].push_back({i, kPlotHeight - 1 - level / levelsPerPixel});
+    }
+    overlays.push_back({overlayPoints[t], colours[t % 3]});
+  }
+
   Surface plot(kPlotWidth, kPlotHeight, isSpectrograph(settings.visualisation) ? kWhite : kBlack);
   auto work = std::make_unique<PlotWork>();  // owned by the View in the program
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    displayStep(plot, block, settings, levelsPerPixel, *work);
+    displayStep(plot, block, settings, levelsPerPixel, *work, overlays, {});
     benchmark::DoNotOptimize(plot.pixels());
     benchmark::ClobberMemory();
   }
@@ -59,19 +73,21 @@ void BM_DisplayStep(benchmark::State& state) {
       elapsed.count() / static_cast<double>(state.iterations()) / kBlockSeconds;
 }
 
-// visualisation, FFT length, frequency scale.
+// visualisation, FFT length, frequency scale, traces drawn over the spectrographs.
 BENCHMARK(BM_DisplayStep)
     ->Name("displayStep")
-    ->ArgNames({"vis", "fft", "freq"})
+    ->ArgNames({"vis", "fft", "freq", "overlays"})
     ->ArgsProduct({{static_cast<long>(Visualisation::Spectrograph),
                     static_cast<long>(Visualisation::SpectrographAverage),
                     static_cast<long>(Visualisation::SpectrogramH),
                     static_cast<long>(Visualisation::SpectrogramV),
                     static_cast<long>(Visualisation::StereoVector)},
                    {2048, 1024},
-                   {1}})
-    ->Args({static_cast<long>(Visualisation::SpectrographAverage), 2048, kFreqLog})
-    ->Args({static_cast<long>(Visualisation::SpectrographAverage), 1024, kFreqLog})
+                   {1},
+                   {0}})
+    ->Args({static_cast<long>(Visualisation::SpectrographAverage), 2048, kFreqLog, 0})
+    ->Args({static_cast<long>(Visualisation::SpectrographAverage), 1024, kFreqLog, 0})
+    ->Args({static_cast<long>(Visualisation::Spectrograph), 2048, 1, 3})
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

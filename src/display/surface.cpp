@@ -219,7 +219,30 @@ void Surface::lineTo(std::int32_t x, std::int32_t y, Pen pen) {
 
 void Surface::polyline(const Point* points, std::size_t count, Pen pen) {
   ++generation_;
-  for (std::size_t i = 1; i < count; ++i) drawLine(points[i - 1], points[i], pen.colour);
+  const Rgb c = ink(pen.colour);
+  // A trace's segments are a column or two wide: the boxes of those within one band of the
+  // changed part are joined before they are marked, once per band rather than per segment.
+  Rect pending;
+  std::int32_t pendingBand = -1;
+  for (std::size_t i = 1; i < count; ++i) {
+    const Rect box = paintLine(points[i - 1], points[i], c);
+    if (box.empty()) continue;
+    const std::int32_t band = box.left / kChangeBand;
+    const bool oneBand = (box.right - 1) / kChangeBand == band;
+    if (oneBand && band == pendingBand) {
+      pending = unite(pending, box);
+      continue;
+    }
+    if (pendingBand >= 0) markChanged(pending.left, pending.top, pending.right, pending.bottom);
+    pendingBand = -1;
+    if (oneBand) {
+      pending = box;
+      pendingBand = band;
+    } else {
+      markChanged(box.left, box.top, box.right, box.bottom);
+    }
+  }
+  if (pendingBand >= 0) markChanged(pending.left, pending.top, pending.right, pending.bottom);
 }
 
 void Surface::polylineTo(const Point* points, std::size_t count, Pen pen) {
@@ -233,36 +256,57 @@ void Surface::polylineTo(const Point* points, std::size_t count, Pen pen) {
 // lies inside the surface, so a clipped line paints exactly the pixels the whole line would
 // paint there, and the cost depends only on the visible part.
 void Surface::drawLine(Point from, Point to, Rgb colour) {
+  const Rect box = paintLine(from, to, ink(colour));
+  markChanged(box.left, box.top, box.right, box.bottom);
+}
+
+Rect Surface::paintLine(Point from, Point to, std::uint32_t c) {
   const std::int64_t dx = std::int64_t{to.x} - from.x;
   const std::int64_t dy = std::int64_t{to.y} - from.y;
-  if (dx == 0 && dy == 0) return;
-  const Rgb c = ink(colour);
+  if (dx == 0 && dy == 0) return {};
 
   if (dy == 0) {  // horizontal: the pixels from..to, end excluded
-    if (from.y < 0 || from.y >= height_) return;
+    if (from.y < 0 || from.y >= height_) return {};
     std::int64_t a = from.x, b = to.x;  // [a, b) or (b, a]
     std::int64_t lo = dx > 0 ? a : b + 1;
     std::int64_t hi = dx > 0 ? b : a + 1;
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min<std::int64_t>(hi, width_);
-    if (lo >= hi) return;
-    markChanged(lo, from.y, hi, std::int64_t{from.y} + 1);
+    if (lo >= hi) return {};
     auto* row =
         pixels_.data() + static_cast<std::size_t>(from.y) * static_cast<std::size_t>(width_);
     std::fill(row + lo, row + hi, c);
-    return;
+    return {static_cast<std::int32_t>(lo), from.y, static_cast<std::int32_t>(hi), from.y + 1};
   }
   if (dx == 0) {  // vertical
-    if (from.x < 0 || from.x >= width_) return;
+    if (from.x < 0 || from.x >= width_) return {};
     std::int64_t lo = dy > 0 ? from.y : std::int64_t{to.y} + 1;
     std::int64_t hi = dy > 0 ? to.y : std::int64_t{from.y} + 1;
     lo = std::max<std::int64_t>(lo, 0);
     hi = std::min<std::int64_t>(hi, height_);
-    markChanged(from.x, lo, std::int64_t{from.x} + 1, hi);
+    if (lo >= hi) return {};
     for (std::int64_t y = lo; y < hi; ++y)
       pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
               static_cast<std::size_t>(from.x)] = c;
-    return;
+    return {from.x, static_cast<std::int32_t>(lo), from.x + 1, static_cast<std::int32_t>(hi)};
+  }
+
+  if ((dx == 1 || dx == -1) && from.x >= 0 && from.x < width_ && to.x >= 0 && to.x < width_ &&
+      from.y >= 0 && from.y < height_ && to.y >= 0 && to.y < height_ && (dy > 1 || dy < -1)) {
+    // A trace's segment between neighbouring columns, on the surface: two vertical runs, the
+    // steps i < n/2 in the start's column and the rest in the end's (n = |dy| steps, offset(i)
+    // = floor((2i + n) / 2n)).
+    const std::int64_t n = dy < 0 ? -dy : dy;
+    const std::int64_t half = (n + 1) / 2;
+    const std::int64_t rowStep = dy > 0 ? width_ : -std::int64_t{width_};
+    std::uint32_t* pixels = pixels_.data();
+    std::int64_t index = std::int64_t{from.y} * width_ + from.x;
+    for (std::int64_t i = 0; i < half; ++i, index += rowStep) pixels[index] = c;
+    index += dx;
+    for (std::int64_t i = half; i < n; ++i, index += rowStep) pixels[index] = c;
+    const std::int32_t lastY = to.y - (dy > 0 ? 1 : -1);
+    return {std::min(from.x, to.x), std::min(from.y, lastY), std::max(from.x, to.x) + 1,
+            std::max(from.y, lastY) + 1};
   }
 
   const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);
@@ -286,47 +330,63 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
     iLo = std::max(iLo, major0 - majorSize + 1);
     iHi = std::min(iHi, major0 + 1);
   }
-  if (iLo >= iHi) return;
+  if (iLo >= iHi) return {};
 
   // offset(i) = floor((2 i aMinor + aMajor) / (2 aMajor)), non-decreasing in i. Keep the steps
   // whose offset lies in [offLo, offHi], the offsets that put the minor coordinate inside.
   const std::int64_t offLo = sMinor > 0 ? -minor0 : minor0 - (minorSize - 1);
   const std::int64_t offHi = sMinor > 0 ? minorSize - 1 - minor0 : minor0;
-  if (offHi < 0 || offLo > offHi) return;
+  if (offHi < 0 || offLo > offHi) return {};
   // Walk the visible steps with the remainder of the offset's division.
   std::int64_t offset = 0, rem = 0, lastOffset = 0;
+  const bool inside = from.x >= 0 && from.x < width_ && from.y >= 0 && from.y < height_ &&
+                      to.x >= 0 && to.x < width_ && to.y >= 0 && to.y < height_;
   constexpr std::int64_t kSmall = std::int64_t{1} << 30;
   const bool small = aMajor < kSmall && major0 > -kSmall && major0 < kSmall && minor0 > -kSmall &&
                      minor0 < kSmall && majorSize < kSmall && minorSize < kSmall;
-  const bool visible =
-      small ? visibleSteps<std::int64_t>(aMajor, aMinor, offLo, offHi, iLo, iHi, offset, rem,
-                                         lastOffset)
-            : visibleSteps<Int128>(aMajor, aMinor, offLo, offHi, iLo, iHi, offset, rem, lastOffset);
-  if (!visible) return;
+  if (inside) {
+    // Every step lies on the surface (its ends do): no division. offset(0) = 0 with remainder
+    // aMajor; the last step's offset is aMinor, less one when 2 aMinor > aMajor.
+    rem = aMajor;
+    lastOffset = aMinor - (2 * aMinor > aMajor ? 1 : 0);
+  } else {
+    const bool visible = small ? visibleSteps<std::int64_t>(aMajor, aMinor, offLo, offHi, iLo, iHi,
+                                                            offset, rem, lastOffset)
+                               : visibleSteps<Int128>(aMajor, aMinor, offLo, offHi, iLo, iHi,
+                                                      offset, rem, lastOffset);
+    if (!visible) return {};
+  }
+  Rect box;
   {
     // The box of the first and the last pixel painted.
     const std::int64_t majorA = major0 + sMajor * iLo, majorB = major0 + sMajor * (iHi - 1);
     const std::int64_t minorA = minor0 + sMinor * offset, minorB = minor0 + sMinor * lastOffset;
     const std::int64_t xA = xMajor ? majorA : minorA, xB = xMajor ? majorB : minorB;
     const std::int64_t yA = xMajor ? minorA : majorA, yB = xMajor ? minorB : majorB;
-    markChanged(std::min(xA, xB), std::min(yA, yB), std::max(xA, xB) + 1, std::max(yA, yB) + 1);
+    box = {static_cast<std::int32_t>(std::min(xA, xB)), static_cast<std::int32_t>(std::min(yA, yB)),
+           static_cast<std::int32_t>(std::max(xA, xB) + 1),
+           static_cast<std::int32_t>(std::max(yA, yB) + 1)};
   }
   const std::int64_t twoMajor64 = 2 * aMajor;
   const std::int64_t twoMinor64 = 2 * aMinor;
-  std::int64_t major = major0 + sMajor * iLo;
+  // Walked by index: a step along the major axis, and one along the minor when the offset grows.
+  const std::int64_t stride = width_;
+  const std::int64_t majorStep = xMajor ? sMajor : sMajor * stride;
+  const std::int64_t minorStep = xMajor ? sMinor * stride : sMinor;
+  const std::int64_t majorFirst = major0 + sMajor * iLo;
+  const std::int64_t minorFirst = minor0 + sMinor * offset;
+  std::int64_t index = xMajor ? minorFirst * stride + majorFirst : majorFirst * stride + minorFirst;
+  std::uint32_t* pixels = pixels_.data();
   for (std::int64_t i = iLo; i < iHi; ++i) {
-    const std::int64_t minor = minor0 + sMinor * offset;
-    const std::int64_t x = xMajor ? major : minor;
-    const std::int64_t y = xMajor ? minor : major;
-    pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
-            static_cast<std::size_t>(x)] = c;
-    major += sMajor;
+    pixels[index] = c;
+    index += majorStep;
     rem += twoMinor64;
     if (rem >= twoMajor64) {
       rem -= twoMajor64;
-      ++offset;
+      index += minorStep;
     }
   }
+  return box;
 }
 
 void Surface::scroll(std::int32_t dx, std::int32_t dy) {

@@ -140,6 +140,9 @@ class Surface {
  private:
   Rgb ink(Rgb colour) const;
   void drawLine(Point from, Point to, Rgb colour);
+  // Paints the line (end point left out) in the colour as the pixels hold it, and returns the
+  // box of the pixels it painted (empty: none), for the caller to mark as changed.
+  Rect paintLine(Point from, Point to, std::uint32_t pixel);
   // Adds a rectangle already clipped to the surface to the changed part.
   void markChanged(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
   void markAllChanged() { markChanged(0, 0, width_, height_); }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <limits>
 #include <random>
@@ -165,6 +167,65 @@ TEST(Surface, FarOutsideLinesStayOnTheIdealLine) {
   s.moveTo(-5000000, 9);
   s.lineTo(5000000, 9, Pen{kRed});
   EXPECT_EQ(inked(s), (PixelSet{{2, 0}, {2, 1}, {2, 2}, {2, 3}}));
+}
+
+// Every line with both ends on the surface paints step i of its n major steps at the minor
+// offset floor((2 i |minor| + n) / 2n), and marks the box of what it painted.
+TEST(Surface, EveryLineOnTheSurfacePaintsItsStepsAndMarksTheirBox) {
+  constexpr std::int32_t kSize = 9;
+  for (std::int32_t a = 0; a < kSize * kSize; ++a) {
+    for (std::int32_t b = 0; b < kSize * kSize; ++b) {
+      const Point from{a % kSize, a / kSize};
+      const Point to{b % kSize, b / kSize};
+      const std::int32_t dx = to.x - from.x, dy = to.y - from.y;
+      const bool xMajor = std::abs(dx) >= std::abs(dy);
+      const std::int32_t n = std::max(std::abs(dx), std::abs(dy));
+      const std::int32_t minor = xMajor ? std::abs(dy) : std::abs(dx);
+      PixelSet expected;
+      Rect box;
+      for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t offset = (2 * i * minor + n) / (2 * n);
+        const std::int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+        const Point p = xMajor ? Point{from.x + sx * i, from.y + sy * offset}
+                               : Point{from.x + sx * offset, from.y + sy * i};
+        expected.insert({p.x, p.y});
+        const Rect pixel{p.x, p.y, p.x + 1, p.y + 1};
+        box = box.empty()
+                  ? pixel
+                  : Rect{std::min(box.left, pixel.left), std::min(box.top, pixel.top),
+                         std::max(box.right, pixel.right), std::max(box.bottom, pixel.bottom)};
+      }
+      Surface s(kSize, kSize);
+      (void)s.takeChanged();
+      s.moveTo(from.x, from.y);
+      s.lineTo(to.x, to.y, Pen{kRed});
+      ASSERT_EQ(inked(s), expected) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+      ASSERT_EQ(s.takeChanged(), box) << from.x << "," << from.y << " -> " << to.x << "," << to.y;
+    }
+  }
+}
+
+// A polyline marks the same changed parts as its segments drawn one by one.
+TEST(Surface, APolylineMarksWhatItsSegmentsMark) {
+  std::mt19937 random(3);
+  std::uniform_int_distribution<std::int32_t> row(-10, 60);
+  std::vector<Point> points;
+  for (std::int32_t x = -3; x < 205; x += 1 + static_cast<std::int32_t>(random() % 3))
+    points.push_back({x, row(random)});
+  Surface whole(200, 50);
+  Surface bySegment(200, 50);
+  (void)whole.takeChangedParts();
+  (void)bySegment.takeChangedParts();
+  whole.polyline(points.data(), points.size(), Pen{kRed});
+  bySegment.moveTo(points[0].x, points[0].y);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    bySegment.lineTo(points[i].x, points[i].y, Pen{kRed});
+  EXPECT_EQ(inked(whole), inked(bySegment));
+  const std::span<const Rect> a = whole.takeChangedParts();
+  const std::vector<Rect> partsWhole(a.begin(), a.end());
+  const std::span<const Rect> b = bySegment.takeChangedParts();
+  EXPECT_EQ(partsWhole, std::vector<Rect>(b.begin(), b.end()));
+  EXPECT_GT(partsWhole.size(), 1u);
 }
 
 TEST(Surface, PolylinesJoinAndLeaveTheLastPointUnpainted) {
