@@ -162,6 +162,20 @@ void PlotRecord::addPolyline(const Point* points, std::size_t count) {
   for (std::size_t i = 1; i < count; ++i) {
     const Point a = points[i - 1];
     const Point b = points[i];
+    if (a.x >= 0 && a.x < width_ && b.x >= 0 && b.x < width_ &&
+        (b.x - a.x == 1 || a.x - b.x == 1)) {
+      // Neighbouring columns, nearly every segment of a trace: both take the segment's rows.
+      const std::int32_t top = std::max(std::min(a.y, b.y), 0);
+      const std::int32_t bottom = std::min(std::max(a.y, b.y) + 1, height_);
+      if (top >= bottom) continue;
+      for (const std::int32_t x : {a.x, b.x}) {
+        auto& columnTop = top_[static_cast<std::size_t>(x)];
+        auto& columnBottom = bottom_[static_cast<std::size_t>(x)];
+        columnTop = std::min(columnTop, top);
+        columnBottom = std::max(columnBottom, bottom);
+      }
+      continue;
+    }
     addRect(
         {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x) + 1, std::max(a.y, b.y) + 1});
   }

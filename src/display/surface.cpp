@@ -225,7 +225,9 @@ void Surface::polyline(const Point* points, std::size_t count, Pen pen) {
   Rect pending;
   std::int32_t pendingBand = -1;
   for (std::size_t i = 1; i < count; ++i) {
-    const Rect box = paintLine(points[i - 1], points[i], c);
+    Rect box;
+    if (!paintNeighbourStep(points[i - 1], points[i], c, box))
+      box = paintLine(points[i - 1], points[i], c);
     if (box.empty()) continue;
     const std::int32_t band = box.left / kChangeBand;
     const bool oneBand = (box.right - 1) / kChangeBand == band;
@@ -260,7 +262,37 @@ void Surface::drawLine(Point from, Point to, Rgb colour) {
   markChanged(box.left, box.top, box.right, box.bottom);
 }
 
+bool Surface::paintNeighbourStep(Point from, Point to, std::uint32_t c, Rect& box) {
+  if (from.x < 0 || from.x >= width_ || to.x < 0 || to.x >= width_ || from.y < 0 ||
+      from.y >= height_ || to.y < 0 || to.y >= height_)
+    return false;
+  const std::int32_t dx = to.x - from.x;
+  if (dx != 1 && dx != -1) return false;
+  const std::int32_t dy = to.y - from.y;
+  const std::int32_t n = dy < 0 ? -dy : dy;
+  std::uint32_t* pixels = pixels_.data();
+  std::int64_t index = std::int64_t{from.y} * width_ + from.x;
+  if (n <= 1) {  // one step along x: the start alone
+    pixels[index] = c;
+    box = {from.x, from.y, from.x + 1, from.y + 1};
+    return true;
+  }
+  // n steps along y, offset(i) = floor((2i + n) / 2n): the steps i < n/2 in the start's column,
+  // the rest in the end's.
+  const std::int32_t half = (n + 1) / 2;
+  const std::int64_t rowStep = dy > 0 ? width_ : -std::int64_t{width_};
+  for (std::int32_t i = 0; i < half; ++i, index += rowStep) pixels[index] = c;
+  index += dx;
+  for (std::int32_t i = half; i < n; ++i, index += rowStep) pixels[index] = c;
+  const std::int32_t lastY = to.y - (dy > 0 ? 1 : -1);
+  box = {std::min(from.x, to.x), std::min(from.y, lastY), std::max(from.x, to.x) + 1,
+         std::max(from.y, lastY) + 1};
+  return true;
+}
+
 Rect Surface::paintLine(Point from, Point to, std::uint32_t c) {
+  Rect neighbours;
+  if (paintNeighbourStep(from, to, c, neighbours)) return neighbours;
   const std::int64_t dx = std::int64_t{to.x} - from.x;
   const std::int64_t dy = std::int64_t{to.y} - from.y;
   if (dx == 0 && dy == 0) return {};
@@ -289,24 +321,6 @@ Rect Surface::paintLine(Point from, Point to, std::uint32_t c) {
       pixels_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
               static_cast<std::size_t>(from.x)] = c;
     return {from.x, static_cast<std::int32_t>(lo), from.x + 1, static_cast<std::int32_t>(hi)};
-  }
-
-  if ((dx == 1 || dx == -1) && from.x >= 0 && from.x < width_ && to.x >= 0 && to.x < width_ &&
-      from.y >= 0 && from.y < height_ && to.y >= 0 && to.y < height_ && (dy > 1 || dy < -1)) {
-    // A trace's segment between neighbouring columns, on the surface: two vertical runs, the
-    // steps i < n/2 in the start's column and the rest in the end's (n = |dy| steps, offset(i)
-    // = floor((2i + n) / 2n)).
-    const std::int64_t n = dy < 0 ? -dy : dy;
-    const std::int64_t half = (n + 1) / 2;
-    const std::int64_t rowStep = dy > 0 ? width_ : -std::int64_t{width_};
-    std::uint32_t* pixels = pixels_.data();
-    std::int64_t index = std::int64_t{from.y} * width_ + from.x;
-    for (std::int64_t i = 0; i < half; ++i, index += rowStep) pixels[index] = c;
-    index += dx;
-    for (std::int64_t i = half; i < n; ++i, index += rowStep) pixels[index] = c;
-    const std::int32_t lastY = to.y - (dy > 0 ? 1 : -1);
-    return {std::min(from.x, to.x), std::min(from.y, lastY), std::max(from.x, to.x) + 1,
-            std::max(from.y, lastY) + 1};
   }
 
   const bool xMajor = (dx < 0 ? -dx : dx) >= (dy < 0 ? -dy : dy);

@@ -143,6 +143,9 @@ class Surface {
   // Paints the line (end point left out) in the colour as the pixels hold it, and returns the
   // box of the pixels it painted (empty: none), for the caller to mark as changed.
   Rect paintLine(Point from, Point to, std::uint32_t pixel);
+  // The same for a line between neighbouring columns with both ends on the surface, nearly
+  // every segment of a trace; false, and nothing painted, for any other line.
+  bool paintNeighbourStep(Point from, Point to, std::uint32_t pixel, Rect& box);
   // Adds a rectangle already clipped to the surface to the changed part.
   void markChanged(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom);
   void markAllChanged() { markChanged(0, 0, width_, height_); }
