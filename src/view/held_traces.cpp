@@ -25,17 +25,22 @@ void HeldTraces::takeBlock(std::span<const ComplexInt> fftOutput, std::int32_t b
     heldFftSize_ = fftSize;
     holdMapped_.reset();
   }
-  bool rose = false;
+  // Once the peaks are held, a block raises a few bins at most: only their points are mapped
+  // again, unless more rose than there is room to note.
   for (std::int32_t i = 0; i < bins; ++i) {
     const auto bin = static_cast<std::size_t>(i);
     const double power = binPowerOf(fftOutput[bin], i, settings);
     if (power > heldPower_[bin]) {
       heldPower_[bin] = power;
-      rose = true;
+      if (!holdMapped_) continue;
+      if (risenCount_ == risen_.size()) {
+        holdMapped_.reset();
+        risenCount_ = 0;
+        continue;
+      }
+      risen_[risenCount_++] = i;
     }
   }
-  // Once the peaks are held, most blocks raise none: their points stay as they were mapped.
-  if (rose) holdMapped_.reset();
 }
 
 std::vector<double> HeldTraces::holdDbfs(std::int32_t fftSize) const {
@@ -67,15 +72,19 @@ std::span<const OverlayTrace> HeldTraces::overlays(const Settings& settings, std
   std::size_t count = 0;
   // The held peaks lie on the live trace's columns; a hold of another FFT size is not drawn.
   if (holdOn_ && heldBins_ > 0 && heldFftSize_ == settings.fftSize()) {
+    const auto map = [&](std::int32_t i) {
+      const auto bin = static_cast<std::size_t>(i);
+      const float amplitude = amplitudeOfPowerFast(heldPower_[bin], heldFftSize_);
+      holdPoints_[bin] = {binToX(i, settings),
+                          (height - 1) - amplitudeToLevelFast(amplitude, scale) / levelsPerPixel};
+    };
     if (holdMapped_ != key) {
       holdMapped_ = key;
-      for (std::int32_t i = 0; i < heldBins_; ++i) {
-        const auto bin = static_cast<std::size_t>(i);
-        const float amplitude = amplitudeOfPowerFast(heldPower_[bin], heldFftSize_);
-        holdPoints_[bin] = {binToX(i, settings),
-                            (height - 1) - amplitudeToLevelFast(amplitude, scale) / levelsPerPixel};
-      }
+      for (std::int32_t i = 0; i < heldBins_; ++i) map(i);
+    } else {
+      for (std::size_t r = 0; r < risenCount_; ++r) map(risen_[r]);
     }
+    risenCount_ = 0;
     overlays_[count++] = {
         std::span<const Point>(holdPoints_).first(static_cast<std::size_t>(heldBins_)),
         kHoldColour};

@@ -80,7 +80,9 @@ class HeldTraces {
   std::int32_t heldFftSize_ = 0;
   std::array<double, kMaxBins> heldPower_{};  // the engine's (weighted) power per bin
   std::array<Point, kMaxBins> holdPoints_{};
-  std::optional<MappedFor> holdMapped_;  // none: some held power rose since the points were mapped
+  std::optional<MappedFor> holdMapped_;         // none: the points are all to be mapped
+  std::array<std::int32_t, kMaxBins> risen_{};  // bins whose power rose since they were mapped
+  std::size_t risenCount_ = 0;
   std::array<Slot, kReferenceSlots> slots_;
   std::array<OverlayTrace, 1 + kReferenceSlots> overlays_{};
 };

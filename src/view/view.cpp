@@ -418,8 +418,8 @@ std::string View::referenceLine(ReferenceSlot slot) const {
   const std::string letter = slot == ReferenceSlot::A ? "A" : "B";
   const SpectrumMetadata& taken = trace->metadata;
   const SpectrumMetadata live = spectrumMetadata(settings());
-  std::string line = letter + ": FFT " + std::to_string(taken.fftSize) + ", " +
-                     windowCaption(taken.window);
+  std::string line =
+      letter + ": FFT " + std::to_string(taken.fftSize) + ", " + windowCaption(taken.window);
   const bool sizeDiffers = taken.fftSize != settings().fftSize();
   const bool windowDiffers = taken.window != live.window;
   if (!sizeDiffers && !windowDiffers) return line + " (as live)";

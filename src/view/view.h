@@ -189,9 +189,9 @@ class View final : public BlockObserver {
     std::int32_t weighting = 0;  // what power was weighted with
     PeakScan peaks;
     std::array<ComplexInt, kMaxFftSize> output{};  // the block's transform output, for readouts
-    std::array<double, kMaxBins> power{};      // the current block's (weighted) power per bin
-    std::array<double, kMaxBins> meanPower{};  // the average's; 0 during its warm-up
-    bool averaged = false;                     // the average is past its warm-up
+    std::array<double, kMaxBins> power{};          // the current block's (weighted) power per bin
+    std::array<double, kMaxBins> meanPower{};      // the average's; 0 during its warm-up
+    bool averaged = false;                         // the average is past its warm-up
     std::array<std::int16_t, 2 * static_cast<std::size_t>(kMaxBins)> silence{};
     std::array<std::int32_t, kMaxBins> binLevels{};
     std::array<std::int32_t, kMaxBins> avgLevels{};

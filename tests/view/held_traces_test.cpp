@@ -7,9 +7,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <random>
+#include <span>
 #include <vector>
 
 #include "display/traces_overlay.h"
+#include "export/spectrum_levels.h"
 #include "view_fixture.h"
 
 namespace kestrel {
@@ -52,6 +55,41 @@ TEST(HeldTraces, TheHoldIsTheHighestLevelOfEveryBin) {
     }
     EXPECT_GT(held, bins);
     EXPECT_EQ(differing, 0);
+  }
+}
+
+// The view maps the held points between blocks, again only where a power rose: after many
+// blocks they are the points of the highest powers mapped at once, on every scale.
+TEST(HeldTraces, PointsMappedAsPowersRiseAreThoseOfTheHighestMappedAtOnce) {
+  Settings settings;
+  const std::int32_t bins = settings.fftSize() / 2;
+  std::mt19937 random(5);
+  std::uniform_int_distribution<std::int32_t> part(-3000, 3000);
+  std::vector<ComplexInt> output(static_cast<std::size_t>(settings.fftSize()));
+  std::vector<ComplexInt> highest(output.size(), ComplexInt{0, 0});
+  for (const std::int32_t scale : {1, 8, kAmp100dB, kAmp135dB}) {
+    SCOPED_TRACE(scale);
+    settings.ampScale = scale;
+    HeldTraces stepwise;
+    stepwise.setHold(true);
+    std::fill(highest.begin(), highest.end(), ComplexInt{0, 0});
+    for (int block = 0; block < 40; ++block) {
+      for (std::int32_t i = 0; i < bins; ++i) {
+        const auto bin = static_cast<std::size_t>(i);
+        output[bin] = {part(random) >> (block % 8), part(random) >> (block % 8)};
+        if (binPowerOf(output[bin], i, settings) > binPowerOf(highest[bin], i, settings))
+          highest[bin] = output[bin];
+      }
+      stepwise.takeBlock(output, bins, settings);
+      (void)stepwise.overlays(settings, 387, 46);
+    }
+    HeldTraces atOnce;
+    atOnce.setHold(true);
+    atOnce.takeBlock(highest, bins, settings);
+    const std::span<const Point> a = stepwise.overlays(settings, 387, 46)[0].points;
+    const std::span<const Point> b = atOnce.overlays(settings, 387, 46)[0].points;
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
   }
 }
 
