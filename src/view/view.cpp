@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include "analysis/levels.h"
+#include "analysis/window.h"
 #include "export/spectrum_levels.h"
 
 #include "view/cursor_reading.h"
@@ -410,6 +411,37 @@ std::string windowCaption(const std::string& name) {
   if (name == "flat-top") return "Flat-top";
   return name;
 }
+
+std::optional<WindowFunction> windowNamed(const std::string& name) {
+  if (name == "hanning") return WindowFunction::Hanning;
+  if (name == "kaiser-bessel") return WindowFunction::KaiserBessel;
+  if (name == "flat-top") return WindowFunction::FlatTop;
+  return std::nullopt;
+}
+
+// The window's equivalent noise bandwidth in bins, N sum(w^2) / (sum w)^2: the share of white
+// noise one bin gathers, against a tone that every window reads at its own level. In bins it
+// hardly depends on the size, so each window's is worked out once, at one size.
+double noiseBandwidthBins(WindowFunction window) {
+  static const std::array<double, 3> bandwidths = [] {
+    constexpr std::int32_t kSize = 4096;
+    std::array<double, 3> result{};
+    std::vector<std::int32_t> table(kSize);
+    for (const WindowFunction w :
+         {WindowFunction::Hanning, WindowFunction::KaiserBessel, WindowFunction::FlatTop}) {
+      fillWindowTable(w, table);
+      double sum = 0;
+      double squares = 0;
+      for (const std::int32_t value : table) {
+        sum += value;
+        squares += static_cast<double>(value) * value;
+      }
+      result[static_cast<std::size_t>(w)] = kSize * squares / (sum * sum);
+    }
+    return result;
+  }();
+  return bandwidths[static_cast<std::size_t>(window)];
+}
 }  // namespace
 
 std::string View::referenceLine(ReferenceSlot slot) const {
@@ -418,22 +450,49 @@ std::string View::referenceLine(ReferenceSlot slot) const {
   const std::string letter = slot == ReferenceSlot::A ? "A" : "B";
   const SpectrumMetadata& taken = trace->metadata;
   const SpectrumMetadata live = spectrumMetadata(settings());
+  const std::int32_t liveSize = settings().fftSize();
   std::string line =
       letter + ": FFT " + std::to_string(taken.fftSize) + ", " + windowCaption(taken.window);
-  const bool sizeDiffers = taken.fftSize != settings().fftSize();
+  if (taken.weighting != live.weighting)
+    line += taken.weighting == "a" ? ", A-weighted" : ", zero-weighted";
+  if (taken.sampleRate != live.sampleRate) line += ", " + std::to_string(taken.sampleRate) + " Hz";
+  const bool sizeDiffers = taken.fftSize != liveSize;
   const bool windowDiffers = taken.window != live.window;
-  if (!sizeDiffers && !windowDiffers) return line + " (as live)";
-  line += " (live: ";
-  if (sizeDiffers) line += "FFT " + std::to_string(settings().fftSize());
-  if (sizeDiffers && windowDiffers) line += ", ";
-  if (windowDiffers) line += windowCaption(live.window);
-  if (sizeDiffers && taken.fftSize > 0) {
-    // Noise spreads over the bins: each doubling of the size halves a bin's share of it, while
-    // a tone keeps its level.
-    const double shift =
-        10.0 * std::log10(static_cast<double>(settings().fftSize()) / taken.fftSize);
-    line += "; " + letter + "'s noise per bin reads " + fixed(std::abs(shift), 1) + " dB " +
-            (shift > 0 ? "higher" : "lower");
+  const bool weightingDiffers = taken.weighting != live.weighting;
+  const bool rateDiffers = taken.sampleRate != live.sampleRate;
+  if (!sizeDiffers && !windowDiffers && !weightingDiffers && !rateDiffers)
+    return line + " (same as live)";
+  std::string differences;
+  const auto add = [&differences](const std::string& text) {
+    if (!differences.empty()) differences += ", ";
+    differences += text;
+  };
+  if (sizeDiffers) add("FFT " + std::to_string(liveSize));
+  if (windowDiffers) add(windowCaption(live.window));
+  if (weightingDiffers) add(live.weighting == "a" ? "A-weighted" : "zero-weighted");
+  if (rateDiffers) add(std::to_string(live.sampleRate) + " Hz");
+  line += " (live: " + differences;
+  if ((sizeDiffers || windowDiffers) && taken.fftSize > 0) {
+    // A bin gathers noise in proportion to the window's noise bandwidth over the FFT size (3 dB
+    // less per doubling of the size), while a tone keeps its level. A window this program does
+    // not know leaves the size's share alone.
+    double shift = 10.0 * std::log10(static_cast<double>(liveSize) / taken.fftSize);
+    bool bandwidthKnown = true;
+    if (windowDiffers) {
+      if (const std::optional<WindowFunction> takenWindow = windowNamed(taken.window)) {
+        shift += 10.0 * std::log10(noiseBandwidthBins(*takenWindow) /
+                                   noiseBandwidthBins(settings().window));
+      } else {
+        bandwidthKnown = false;
+      }
+    }
+    if (bandwidthKnown || sizeDiffers) {
+      const std::string db = fixed(std::abs(shift), 1);
+      line += "; " + letter + "'s noise per bin reads ";
+      line += db == "0.0" ? std::string("as live's")
+                          : db + " dB " + (shift > 0 ? "higher" : "lower") + " than live";
+      if (!bandwidthKnown) line += ", from the FFT size alone";
+    }
   }
   return line + ")";
 }
@@ -537,24 +596,24 @@ void View::redrawFrozen() {
                        plotMarkers());
 }
 
-void View::storeReference(ReferenceSlot slot) {
+bool View::storeReference(ReferenceSlot slot) {
   std::unique_ptr<Snapshot> taken;
   const Snapshot* s = presentSnapshot(taken);
+  // Nothing to keep: the slot keeps what it holds.
+  if (s->bins == 0) return false;
   ReferenceTrace trace;
-  trace.metadata = spectrumMetadata(settings());
+  trace.metadata = spectrumMetadata(readingSettings());
+  trace.metadata.fftSize = s->fftSize;
   // The average only once it holds something; during its warm-up the current block.
   const bool average =
       settings().visualisation == Visualisation::SpectrographAverage && s->averaged;
-  if (s->bins > 0) {
-    trace.metadata.fftSize = s->fftSize;
-    for (std::int32_t i = 0; i < s->bins; ++i) {
-      const auto bin = static_cast<std::size_t>(i);
-      trace.frequencyHz.push_back(static_cast<double>(i) * settings().sampleRate / s->fftSize);
-      trace.levelDbfs.push_back(
-          dbfsOfPower(average ? s->meanPower[bin] : s->power[bin], s->fftSize));
-    }
+  for (std::int32_t i = 0; i < s->bins; ++i) {
+    const auto bin = static_cast<std::size_t>(i);
+    trace.frequencyHz.push_back(static_cast<double>(i) * settings().sampleRate / s->fftSize);
+    trace.levelDbfs.push_back(dbfsOfPower(average ? s->meanPower[bin] : s->power[bin], s->fftSize));
   }
   setReference(slot, std::move(trace));
+  return true;
 }
 
 void View::setReference(ReferenceSlot slot, std::optional<ReferenceTrace> trace) {
@@ -582,7 +641,7 @@ SpectrumTable View::spectrumTable() const {
   std::unique_ptr<Snapshot> taken;
   const Snapshot* s = presentSnapshot(taken);
   SpectrumTable table;
-  table.metadata = spectrumMetadata(settings());
+  table.metadata = spectrumMetadata(readingSettings());
   const std::int32_t fftSize = s->bins > 0 ? s->fftSize : settings().fftSize();
   table.metadata.fftSize = fftSize;
   const std::int32_t bins = fftSize / 2;

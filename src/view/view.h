@@ -83,8 +83,9 @@ class View final : public BlockObserver {
   bool frozen() const { return frozen_; }
   // Store as A/B: the present spectrum (the long-time average when "Spectrograph with average"
   // is shown and past its warm-up, else the current block; the frozen one while frozen) with
-  // the settings it was taken at.
-  void storeReference(ReferenceSlot slot);
+  // the settings it was taken at. False, and the slot keeps what it holds, when there is no
+  // spectrum yet (no block since the start or since a change of FFT size).
+  bool storeReference(ReferenceSlot slot);
   // Load reference / Clear: the trace kept in the slot, or none.
   void setReference(ReferenceSlot slot, std::optional<ReferenceTrace> trace);
   void showReference(ReferenceSlot slot, bool on);
@@ -120,8 +121,9 @@ class View final : public BlockObserver {
   }
   bool hasMarkers() const { return markers_[0] || markers_[1]; }
   // The markers' line: each marker's frequency and level, with two also their differences;
-  // then a line for each reference shown, naming its FFT size and window and, where they are
-  // not the live ones, the live ones and how much lower or higher its noise per bin reads.
+  // then a line for each reference shown, naming its FFT size and window (and weighting and
+  // rate where they are not the live ones), then the live ones that differ and how much higher
+  // or lower its noise per bin reads than the live spectrum's.
   // Empty with no marker and no reference shown. While frozen, the levels are the frozen ones.
   std::string markersLine() const;
   // The cursor readout for the plot's pixel (x, y) on the present visualisation (the frozen

@@ -392,29 +392,35 @@ TEST(FrozenReadouts, ReadTheFrozenSpectrum) {
 // live spectrum is.
 TEST_F(TwoTones, TheMarkersLineNamesTheReferencesShown) {
   View& view = rig.view;
-  view.storeReference(ReferenceSlot::A);
+  EXPECT_TRUE(view.storeReference(ReferenceSlot::A));
   EXPECT_EQ(view.markersLine(), "");  // stored, not shown
   view.showReference(ReferenceSlot::A, true);
-  EXPECT_EQ(view.markersLine(), "A: FFT 2048, Hanning (as live)");
+  EXPECT_EQ(view.markersLine(), "A: FFT 2048, Hanning (same as live)");
   view.markerToPeak();
-  EXPECT_EQ(view.markersLine(), "1: 2153.3 Hz -6.0 dBFS\nA: FFT 2048, Hanning (as live)");
+  EXPECT_EQ(view.markersLine(), "1: 2153.3 Hz -6.0 dBFS\nA: FFT 2048, Hanning (same as live)");
+  // Per bin, noise falls 3 dB for each doubling of the size, and rises with the window's noise
+  // bandwidth: 1.5 bins for Hanning, 3.77 for the ISO flat-top (10 log(1.5 / 3.77) = -4.0 dB).
   view.changeFftSize(12);  // clears the markers
   EXPECT_EQ(view.markersLine(),
-            "A: FFT 2048, Hanning (live: FFT 4096; A's noise per bin reads 3.0 dB higher)");
+            "A: FFT 2048, Hanning (live: FFT 4096; A's noise per bin reads 3.0 dB higher than "
+            "live)");
   view.setWindow(WindowFunction::FlatTop);
   EXPECT_EQ(view.markersLine(),
-            "A: FFT 2048, Hanning (live: FFT 4096, Flat-top; A's noise per bin reads 3.0 dB "
-            "higher)");
+            "A: FFT 2048, Hanning (live: FFT 4096, Flat-top; A's noise per bin reads 1.0 dB "
+            "lower than live)");
+  EXPECT_FALSE(view.storeReference(ReferenceSlot::A));                  // no block at this size yet
+  EXPECT_EQ(view.reference(ReferenceSlot::A)->metadata.fftSize, 2048);  // A is kept
   view.changeFftSize(10);
-  view.storeReference(ReferenceSlot::B);  // no block at this size yet: nothing to keep
-  EXPECT_TRUE(view.reference(ReferenceSlot::B)->levelDbfs.empty());
   rig.deliver(1);
-  view.storeReference(ReferenceSlot::B);
+  EXPECT_TRUE(view.storeReference(ReferenceSlot::B));
   view.showReference(ReferenceSlot::B, true);
   view.changeFftSize(11);
+  view.setWeighting(kWeightingA);
   EXPECT_EQ(view.markersLine(),
-            "A: FFT 2048, Hanning (live: Flat-top)\n"
-            "B: FFT 1024, Flat-top (live: FFT 2048; B's noise per bin reads 3.0 dB higher)");
+            "A: FFT 2048, Hanning, zero-weighted (live: Flat-top, A-weighted; A's noise per bin "
+            "reads 4.0 dB lower than live)\n"
+            "B: FFT 1024, Flat-top, zero-weighted (live: FFT 2048, A-weighted; B's noise per bin "
+            "reads 3.0 dB higher than live)");
   view.showReference(ReferenceSlot::A, false);
   view.setReference(ReferenceSlot::B, std::nullopt);
   EXPECT_EQ(view.markersLine(), "");
