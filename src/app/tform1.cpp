@@ -448,25 +448,20 @@ void TForm1::command(const std::function<void(View&)>& change) {
   showSettings();
 }
 
-void TForm1::markerCommand(const std::function<void(View&)>& change) {
-  command(change);
-  readouts_->markersChanged();
-}
-
 void TForm1::CursorReadout1Click() {
   readouts_->setCursorReadout(CursorReadout1->isChecked());
 }
 void TForm1::MarkerToPeak1Click() {
-  markerCommand([](View& v) { v.markerToPeak(); });
+  command([](View& v) { v.markerToPeak(); });
 }
 void TForm1::NextPeak1Click() {
-  markerCommand([](View& v) { v.nextPeak(); });
+  command([](View& v) { v.nextPeak(); });
 }
 void TForm1::PeakMarker1Click() {
-  markerCommand([on = PeakMarker1->isChecked()](View& v) { v.setPeakMarker(on); });
+  command([on = PeakMarker1->isChecked()](View& v) { v.setPeakMarker(on); });
 }
 void TForm1::ClearMarkers1Click() {
-  markerCommand([](View& v) { v.clearMarkers(); });
+  command([](View& v) { v.clearMarkers(); });
 }
 
 void TForm1::choose(QAction* item) {

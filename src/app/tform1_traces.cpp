@@ -40,7 +40,7 @@ void TForm1::Freeze1Click() {
   command([on = Freeze1->isChecked()](View& v) { v.setFrozen(on); });
 }
 void TForm1::StoreA1Click() {
-  command([](View& v) { v.storeReference(ReferenceSlot::A); });
+  storeReference(ReferenceSlot::A);
 }
 void TForm1::ShowA1Click() {
   command([on = ShowA1->isChecked()](View& v) { v.showReference(ReferenceSlot::A, on); });
@@ -55,7 +55,7 @@ void TForm1::LoadReferenceA1Click() {
   loadReference(ReferenceSlot::A);
 }
 void TForm1::StoreB1Click() {
-  command([](View& v) { v.storeReference(ReferenceSlot::B); });
+  storeReference(ReferenceSlot::B);
 }
 void TForm1::ShowB1Click() {
   command([on = ShowB1->isChecked()](View& v) { v.showReference(ReferenceSlot::B, on); });
@@ -91,6 +91,14 @@ bool TForm1::writeFile(const std::string& path, std::string_view contents) {
   if (written) return true;
   boxes_.show(problemBox("Nothing was saved: " + written.error().text + "."));
   return false;
+}
+
+void TForm1::storeReference(ReferenceSlot slot) {
+  bool stored = false;
+  command([slot, &stored](View& v) { stored = v.storeReference(slot); });
+  if (stored) return;
+  boxes_.show(problemBox(std::string("There is no spectrum to store as ") + letterOf(slot) +
+                         " yet: start a capture, or wait for its first block at this FFT size."));
 }
 
 void TForm1::saveReference(ReferenceSlot slot) {

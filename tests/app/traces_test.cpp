@@ -181,7 +181,7 @@ TEST(References, LieAtTheirFrequenciesAcrossFftSizes) {
   const auto* line = t.w().Panel1->findChild<QLabel*>("MarkersLine");
   ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->isVisible());
-  EXPECT_EQ(line->text(), "A: FFT 2048, Hanning (as live)");
+  EXPECT_EQ(line->text(), "A: FFT 2048, Hanning (same as live)");
   t.tone->set(9000.0, 12000.0);
   t.rig.deliver(2);
   EXPECT_TRUE(t.high(kReferenceAColour, 3000.0));
@@ -193,7 +193,8 @@ TEST(References, LieAtTheirFrequenciesAcrossFftSizes) {
     EXPECT_FALSE(t.high(kReferenceAColour, 9000.0));
   }
   EXPECT_EQ(line->text(),
-            "A: FFT 2048, Hanning (live: FFT 4096; A's noise per bin reads 3.0 dB higher)");
+            "A: FFT 2048, Hanning (live: FFT 4096; A's noise per bin reads 3.0 dB higher than "
+            "live)");
   // And at another rate, chosen while stopped.
   t.w().StartButton->click();
   t.w().N48kHz1->trigger();
@@ -205,6 +206,18 @@ TEST(References, LieAtTheirFrequenciesAcrossFftSizes) {
   t.w().ClearA1->trigger();
   t.rig.deliver(1);
   EXPECT_EQ(topOf(t.plot(), kReferenceAColour, t.x(3000.0)), t.plot().height());
+}
+
+// Before the first block there is nothing to store: a box says so, and the slot keeps what it
+// had.
+TEST(References, StoringBeforeAnyBlockSaysSoAndKeepsTheSlot) {
+  WindowRig rig(inputs({"Line in"}, sim::sine(1000.0, 12000.0)));
+  rig.w().StoreB1->trigger();
+  ASSERT_EQ(rig.boxes.shown.size(), 1u);
+  EXPECT_EQ(rig.boxes.shown[0].text,
+            "There is no spectrum to store as B yet: start a capture, or wait for its first block "
+            "at this FFT size.");
+  EXPECT_FALSE(rig.w().view().reference(ReferenceSlot::B).has_value());
 }
 
 // Store, save, clear and load give back the same trace; a file that is not a spectrum is refused
