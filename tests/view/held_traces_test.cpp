@@ -93,5 +93,50 @@ TEST(HeldTraces, PointsMappedAsPowersRiseAreThoseOfTheHighestMappedAtOnce) {
   }
 }
 
+// More rises between two mappings than there is room to note, and a reset between them, still
+// end in the points of the highest powers.
+TEST(HeldTraces, ManyRisesBetweenMappingsAndAResetMapAgainInFull) {
+  Settings settings;
+  settings.fftBits = 13;
+  settings.ampScale = kAmp135dB;
+  const std::int32_t bins = settings.fftSize() / 2;
+  std::vector<ComplexInt> output(static_cast<std::size_t>(settings.fftSize()));
+  // Bins below `below` at the amplitude, the rest silent.
+  const auto fill = [&](std::int32_t amplitude, std::int32_t below = 1 << 30) {
+    for (std::int32_t i = 0; i < bins; ++i)
+      output[static_cast<std::size_t>(i)] =
+          i < below ? ComplexInt{amplitude + i % 7, amplitude / 3} : ComplexInt{0, 0};
+  };
+  const auto pointsOf = [&](HeldTraces& traces) {
+    const std::span<const Point> p = traces.overlays(settings, 387, 46)[0].points;
+    return std::vector<Point>(p.begin(), p.end());
+  };
+  const auto mappedAtOnce = [&] {
+    HeldTraces once;
+    once.setHold(true);
+    once.takeBlock(output, bins, settings);
+    return pointsOf(once);
+  };
+  HeldTraces hold;
+  hold.setHold(true);
+  fill(100);
+  hold.takeBlock(output, bins, settings);
+  (void)pointsOf(hold);
+  // The lower half rises twice, filling the notes; then every bin rises. No mapping between.
+  for (const std::int32_t amplitude : {200, 300}) {
+    fill(amplitude, bins / 2);
+    hold.takeBlock(output, bins, settings);
+  }
+  fill(400);
+  hold.takeBlock(output, bins, settings);
+  EXPECT_EQ(pointsOf(hold), mappedAtOnce());
+  fill(500);
+  hold.takeBlock(output, bins, settings);  // noted, then forgotten by the reset
+  hold.resetHold();
+  fill(50);
+  hold.takeBlock(output, bins, settings);
+  EXPECT_EQ(pointsOf(hold), mappedAtOnce());
+}
+
 }  // namespace
 }  // namespace kestrel
