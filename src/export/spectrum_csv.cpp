@@ -37,18 +37,6 @@ void appendInteger(std::string& out, std::int32_t value) {
   out.append(buffer, end);
 }
 
-const char* windowName(WindowFunction window) {
-  switch (window) {
-    case WindowFunction::KaiserBessel:
-      return "kaiser-bessel";
-    case WindowFunction::FlatTop:
-      return "flat-top";
-    case WindowFunction::Hanning:
-      break;
-  }
-  return "hanning";
-}
-
 const char* channelName(ChannelMode mode) {
   switch (mode) {
     case ChannelMode::Left:
@@ -170,6 +158,26 @@ std::string utcTimestamp(std::chrono::system_clock::time_point time) {
   char buffer[32];
   const std::size_t length = std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &utc);
   return std::string(buffer, length);
+}
+
+const char* windowName(WindowFunction window) {
+  switch (window) {
+    case WindowFunction::KaiserBessel:
+      return "kaiser-bessel";
+    case WindowFunction::FlatTop:
+      return "flat-top";
+    case WindowFunction::Hanning:
+      break;
+  }
+  return "hanning";
+}
+
+std::optional<WindowFunction> windowNamed(std::string_view name) {
+  for (const WindowFunction window :
+       {WindowFunction::Hanning, WindowFunction::KaiserBessel, WindowFunction::FlatTop}) {
+    if (name == windowName(window)) return window;
+  }
+  return std::nullopt;
 }
 
 SpectrumMetadata spectrumMetadata(const Settings& settings,

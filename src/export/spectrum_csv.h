@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/settings.h"
+#include "analysis/window.h"
 #include "base/result.h"
 
 namespace kestrel {
@@ -62,6 +63,10 @@ struct ReferenceTrace {
 SpectrumMetadata spectrumMetadata(
     const Settings& settings,
     std::chrono::system_clock::time_point time = std::chrono::system_clock::now());
+// A window's name in the files ("hanning", "kaiser-bessel", "flat-top"), and the window a name
+// stands for (none for a name this program does not write).
+const char* windowName(WindowFunction window);
+std::optional<WindowFunction> windowNamed(std::string_view name);
 // "2026-12-13T01:47:33Z".
 std::string utcTimestamp(std::chrono::system_clock::time_point time);
 // The version every file names: the project's.

@@ -412,13 +412,6 @@ std::string windowCaption(const std::string& name) {
   return name;
 }
 
-std::optional<WindowFunction> windowNamed(const std::string& name) {
-  if (name == "hanning") return WindowFunction::Hanning;
-  if (name == "kaiser-bessel") return WindowFunction::KaiserBessel;
-  if (name == "flat-top") return WindowFunction::FlatTop;
-  return std::nullopt;
-}
-
 // The window's equivalent noise bandwidth in bins, N sum(w^2) / (sum w)^2: the share of white
 // noise one bin gathers, against a tone that every window reads at its own level. In bins it
 // hardly depends on the size, so each window's is worked out once, at one size.
