@@ -293,7 +293,6 @@ class TForm1 final : public QMainWindow, private BlockObserver {
   void endServerAction();
   // Runs a command of the view, then shows what it changed.
   void command(const std::function<void(View&)>& change);
-  // A marker command of the view, then the plot and the markers' line.
   // A settings item's handler: the choice its row carries.
   void choose(QAction* item);
   // The Measure menu's file commands (tform1_traces.cpp).
